@@ -1,0 +1,46 @@
+#include "common/text.h"
+
+#include "errors/run_error.h"
+
+namespace korvan {
+
+char upperCaseByte(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+char lowerCaseByte(char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+Text upperCase(std::string_view text) {
+  Text result(text);
+  for (char& c : result) c = upperCaseByte(c);
+  return result;
+}
+
+Text lowerCase(std::string_view text) {
+  Text result(text);
+  for (char& c : result) c = lowerCaseByte(c);
+  return result;
+}
+
+Text trimLeft(std::string_view text) {
+  std::size_t first = text.find_first_not_of(kBlank);
+  return first == std::string_view::npos ? Text() : Text(text.substr(first));
+}
+
+Text trimRight(std::string_view text) {
+  std::size_t last = text.find_last_not_of(kBlank);
+  return last == std::string_view::npos ? Text() : Text(text.substr(0, last + 1));
+}
+
+Text trim(std::string_view text) { return trimLeft(trimRight(text)); }
+
+Text numberInText(long long value) {
+  if (value < 0) return "-" + std::to_string(-value);
+  return " " + std::to_string(value);
+}
+
+Text numberItem(long long value) { return numberInText(value) + " "; }
+
+void checkTextLimit(std::size_t length) {
+  if (length > kTextLimit) raiseError(kErrorOutOfStringSpace);
+}
+
+}  // namespace korvan

@@ -1,0 +1,10 @@
+#include "driver/signature.h"
+
+namespace korvan {
+
+Text signatureLine() {
+  return "Korvan v" KORVAN_VERSION
+         " Real Time address listing server, by the Korvan project";
+}
+
+}  // namespace korvan

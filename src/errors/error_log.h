@@ -1,0 +1,25 @@
+// ERROR.LOG: one entry appended per trapped failure, never read or rewritten.
+#ifndef KORVAN_ERRORS_ERROR_LOG_H_
+#define KORVAN_ERRORS_ERROR_LOG_H_
+
+#include <string_view>
+
+#include "common/text.h"
+#include "platform/file_table.h"
+
+namespace korvan {
+
+inline constexpr std::string_view kErrorLogName = "ERROR.LOG";
+inline constexpr int kErrorLogFileNumber = 6;
+
+// The lines of one entry, each ended by CR LF: the error line, two empty
+// lines, "Last file opened ..." when a file has been named, and a rule.
+Text errorLogEntry(int number, std::string_view lastFileOpened);
+
+// Appends the entry to ERROR.LOG under file number 6, in a single write.
+void appendErrorLogEntry(FileTable& files, int number,
+                         std::string_view lastFileOpened);
+
+}  // namespace korvan
+
+#endif  // KORVAN_ERRORS_ERROR_LOG_H_

@@ -1,0 +1,62 @@
+// The MS-DOS file services the system relies on. Names are DOS names: letter
+// case does not matter, "\" separates directories like "/", and "*" and "?"
+// are never wildcards. Every failure is raised as a RunError carrying its
+// DOS error number; nothing here returns an error code.
+#ifndef KORVAN_PLATFORM_FILE_SYSTEM_H_
+#define KORVAN_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace korvan {
+
+enum class FileAccess {
+  kRead,    // an existing file, for reading only
+  kWrite,   // created when missing, for writing; emptyFile() empties it
+  kAppend,  // created when missing; writing starts after the last byte, or
+            // at the first Ctrl-Z among the file's last 128 bytes
+  kRecord,  // read and write, falling back to reading only when write access
+            // is refused; a missing file is created empty
+};
+
+// Tells two open files apart: the same identity means the same file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens the named file and returns its handle.
+  virtual int open(std::string_view name, FileAccess access) = 0;
+  // Discards the contents of a file opened for writing (a no-op for devices).
+  virtual void emptyFile(int handle) = 0;
+  // Reads up to size bytes at the current position; 0 means the end.
+  virtual std::size_t read(int handle, char* buffer, std::size_t size) = 0;
+  // Reads up to size bytes at offset; fewer only at the end of the file.
+  virtual std::size_t readAt(int handle, std::uint64_t offset, char* buffer,
+                             std::size_t size) = 0;
+  // Stores every byte or raises (61 when the disk is full).
+  virtual void write(int handle, std::string_view bytes) = 0;
+  virtual std::uint64_t length(int handle) = 0;
+  virtual FileIdentity identity(int handle) = 0;
+  virtual void close(int handle) = 0;
+  // Closes without raising, for the error trap.
+  virtual void closeQuietly(int handle) noexcept = 0;
+
+  virtual void remove(std::string_view name) = 0;
+  // The directory look-up: the name of the normal file that the name finds
+  // (a regular file, not hidden, read-only allowed), or the empty text. A bad
+  // drive, directory or name finds nothing and is no failure.
+  virtual Text findNormalFile(std::string_view name) = 0;
+};
+
+}  // namespace korvan
+
+#endif  // KORVAN_PLATFORM_FILE_SYSTEM_H_

@@ -1,0 +1,25 @@
+// The platform of a POSIX host: the real services, one of each.
+#include <unistd.h>
+
+#include "platform/console_posix.h"
+#include "platform/file_system_posix.h"
+#include "platform/platform.h"
+#include "platform/process_posix.h"
+
+namespace korvan {
+
+struct HostPlatform::Services {
+  PosixFileSystem fileSystem;
+  PosixConsole console{STDERR_FILENO};
+  PosixProcess process;
+};
+
+HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
+  platform_.fileSystem = &services_->fileSystem;
+  platform_.console = &services_->console;
+  platform_.process = &services_->process;
+}
+
+HostPlatform::~HostPlatform() = default;
+
+}  // namespace korvan

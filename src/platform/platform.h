@@ -1,0 +1,43 @@
+// Every operating-system service of a run, one interface per concern. The
+// rest of the system reaches the machine only through a Platform.
+#ifndef KORVAN_PLATFORM_PLATFORM_H_
+#define KORVAN_PLATFORM_PLATFORM_H_
+
+#include <memory>
+
+namespace korvan {
+
+class FileSystem;
+class Console;
+class Process;
+class CommandInterpreter;
+class Multiplex;
+
+struct Platform {
+  FileSystem* fileSystem = nullptr;
+  Console* console = nullptr;
+  Process* process = nullptr;
+  CommandInterpreter* commandInterpreter = nullptr;
+  Multiplex* multiplex = nullptr;
+};
+
+// The services of the machine the program runs on. Tests replace single
+// services of its platform() with doubles.
+class HostPlatform {
+ public:
+  HostPlatform();
+  ~HostPlatform();
+  HostPlatform(const HostPlatform&) = delete;
+  HostPlatform& operator=(const HostPlatform&) = delete;
+
+  Platform& platform() { return platform_; }
+
+ private:
+  struct Services;
+  std::unique_ptr<Services> services_;
+  Platform platform_;
+};
+
+}  // namespace korvan
+
+#endif  // KORVAN_PLATFORM_PLATFORM_H_

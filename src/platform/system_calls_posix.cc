@@ -1,0 +1,26 @@
+#include "platform/system_calls_posix.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace korvan {
+namespace {
+
+int openFile(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+
+constexpr SystemCalls kRealCalls = {
+    openFile, ::close, ::read,  ::pread, ::write,  ::lseek,
+    ::ftruncate, ::fstat, ::stat, ::lstat, ::unlink, ::opendir,
+};
+
+SystemCalls calls = kRealCalls;
+
+}  // namespace
+
+SystemCalls& systemCalls() { return calls; }
+
+void restoreSystemCalls() { calls = kRealCalls; }
+
+}  // namespace korvan

@@ -1,0 +1,161 @@
+#include "platform/file_system_posix.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "errors/run_error.h"
+#include "platform/dos_names_posix.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+int errorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+TEST(FileSystemPosixTest, OpenFailuresCarryTheirDosNumbers) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("DIR"));
+  writeFile(dir.file("PLAIN"), "x");
+  PosixFileSystem fs;
+  struct {
+    const char* name;
+    FileAccess access;
+    int number;
+  } cases[] = {
+      {"MISSING.TXT", FileAccess::kRead, 53},
+      {"NODIR\\X.TXT", FileAccess::kRead, 76},
+      {"NODIR\\X.TXT", FileAccess::kWrite, 76},
+      {"NODIR/X.TXT", FileAccess::kAppend, 76},
+      {"NODIR/X.TXT", FileAccess::kRecord, 76},
+      {"PLAIN\\X.TXT", FileAccess::kWrite, 76},
+      {"DIR", FileAccess::kRead, 75},
+      {"DIR", FileAccess::kWrite, 75},
+      {"DIR", FileAccess::kAppend, 75},
+      {"DIR", FileAccess::kRecord, 75},
+      {"A*.TXT", FileAccess::kWrite, 64},
+      {"A?.TXT", FileAccess::kRead, 64},
+      {"U7<NOCALL>.OUT", FileAccess::kWrite, 64},
+      {"C:\\BBS\\WP.DAT", FileAccess::kRecord, 76},
+      {"", FileAccess::kWrite, 52},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf([&] { fs.close(fs.open(c.name, c.access)); }), c.number)
+        << c.name;
+  }
+  std::string tooLong(300, 'N');
+  EXPECT_EQ(errorOf([&] { fs.open(tooLong, FileAccess::kWrite); }), 64);
+}
+
+TEST(FileSystemPosixTest, FullDiskIs61) {
+  PosixFileSystem fs;
+  int handle = fs.open("/dev/full", FileAccess::kWrite);
+  EXPECT_EQ(errorOf([&] { fs.write(handle, "x"); }), 61);
+  fs.close(handle);
+}
+
+TEST(FileSystemPosixTest, NoFileHandleLeftIs67) {
+  TempDir dir;
+  writeFile(dir.file("A"), "x");
+  PosixFileSystem fs;
+  rlimit saved;
+  getrlimit(RLIMIT_NOFILE, &saved);
+  std::vector<int> handles;
+  rlimit low{16, saved.rlim_max};
+  setrlimit(RLIMIT_NOFILE, &low);
+  int number = 0;
+  while (number == 0 && handles.size() < 64) {
+    number = errorOf([&] { handles.push_back(fs.open("A", FileAccess::kRead)); });
+  }
+  for (int h : handles) fs.close(h);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(number, 67);
+}
+
+TEST(FileSystemPosixTest, NamesResolveWithoutRegardToCase) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("Bbs/Data"));
+  writeFile(dir.file("Bbs/Data/wp.dat"), "records");
+  PosixFileSystem fs;
+  int handle = fs.open("BBS\\DATA\\WP.DAT", FileAccess::kRead);
+  char buffer[16];
+  EXPECT_EQ(std::string(buffer, fs.read(handle, buffer, sizeof buffer)),
+            "records");
+  fs.close(handle);
+  // A created file gets the name as given.
+  fs.close(fs.open("bbs\\data\\New.Out", FileAccess::kWrite));
+  EXPECT_TRUE(testing::fileExists(dir.file("Bbs/Data/New.Out")));
+  // An exact match wins over other spellings; otherwise the first in byte
+  // order.
+  writeFile(dir.file("abc"), "lower");
+  writeFile(dir.file("ABc"), "mixed");
+  EXPECT_EQ(resolveDosName("abc"), "abc");
+  EXPECT_EQ(resolveDosName("ABC"), "ABc");
+}
+
+TEST(FileSystemPosixTest, DirectoryLookUpFindsNormalFilesOnly) {
+  TempDir dir;
+  writeFile(dir.file("Plain.txt"), "x");
+  writeFile(dir.file(".hidden"), "x");
+  std::filesystem::create_directory(dir.file("SUBDIR"));
+  std::filesystem::create_symlink("Plain.txt", dir.file("LINK"));
+  std::filesystem::create_symlink("nowhere", dir.file("DANGLING"));
+  mkfifo(dir.file("FIFO").c_str(), 0600);
+  writeFile(dir.file("RO.TXT"), "x");
+  std::filesystem::permissions(dir.file("RO.TXT"),
+                               std::filesystem::perms::owner_read);
+  PosixFileSystem fs;
+  struct {
+    const char* name;
+    const char* found;
+  } cases[] = {
+      {"PLAIN.TXT", "Plain.txt"}, {".HIDDEN", ""},     {"SUBDIR", ""},
+      {"LINK", "LINK"},           {"DANGLING", ""},    {"FIFO", ""},
+      {"RO.TXT", "RO.TXT"},       {"P*.TXT", ""},      {"C:PLAIN.TXT", ""},
+      {"NODIR\\PLAIN.TXT", ""},   {"PLAIN.TXT\\X", ""}, {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs.findNormalFile(c.name), c.found) << c.name;
+  }
+}
+
+TEST(FileSystemPosixTest, RecordAccessFallsBackToReadingOnly) {
+  if (testing::runningAsRoot()) {
+    GTEST_SKIP() << "root may write to a read-only file";
+  }
+  TempDir dir;
+  writeFile(dir.file("WP.DAT"), "x");
+  std::filesystem::permissions(dir.file("WP.DAT"),
+                               std::filesystem::perms::owner_read);
+  PosixFileSystem fs;
+  int handle = fs.open("WP.DAT", FileAccess::kRecord);
+  EXPECT_EQ(fs.length(handle), 1u);
+  fs.close(handle);
+}
+
+TEST(FileSystemPosixTest, RemovingMissingOrDirectoryFails) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("D"));
+  PosixFileSystem fs;
+  EXPECT_EQ(errorOf([&] { fs.remove("GONE"); }), 53);
+  EXPECT_EQ(errorOf([&] { fs.remove("D"); }), 75);
+  EXPECT_EQ(errorOf([&] { fs.remove("NODIR\\GONE"); }), 76);
+}
+
+}  // namespace
+}  // namespace korvan

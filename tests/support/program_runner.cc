@@ -1,0 +1,96 @@
+#include "support/program_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace korvan::testing {
+namespace {
+
+void drain(int fd, std::string& into) {
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) {
+    into.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+std::string builtProgram(const std::string& name) {
+  return std::string(KORVAN_BUILD_DIR) + "/" + name;
+}
+
+ProgramResult runProgram(const std::string& program,
+                         const std::vector<std::string>& arguments,
+                         const ProgramOptions& options) {
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  for (const auto& [name, value] : options.environment) {
+    env.push_back(name + "=" + value);
+  }
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, STDIN_FILENO);
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+      _exit(126);
+    }
+    if (options.fileLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.fileLimit),
+                   static_cast<rlim_t>(options.fileLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  ProgramResult result;
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  fcntl(err[0], F_SETFL, O_NONBLOCK);
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::seconds(options.timeoutSeconds);
+  int status = 0;
+  for (;;) {
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    poll(fds, 2, 50);
+    drain(out[0], result.standardOutput);
+    drain(err[0], result.standardError);
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+  }
+  drain(out[0], result.standardOutput);
+  drain(err[0], result.standardError);
+  close(out[0]);
+  close(err[0]);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+}  // namespace korvan::testing

@@ -1,0 +1,35 @@
+// Runs a built program as the host BBS would: in a directory of its own,
+// with a chosen environment, capturing standard error.
+#ifndef KORVAN_TESTS_SUPPORT_PROGRAM_RUNNER_H_
+#define KORVAN_TESTS_SUPPORT_PROGRAM_RUNNER_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvan::testing {
+
+struct ProgramResult {
+  int exitCode = -1;  // -1 when killed by a signal
+  int signal = 0;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+struct ProgramOptions {
+  std::string directory;                       // where it runs
+  std::map<std::string, std::string> environment;  // added to a clean one
+  int fileLimit = 0;  // RLIMIT_NOFILE when above 0
+  int timeoutSeconds = 30;
+};
+
+// The path of a program in the build directory (build/korvan etc.).
+std::string builtProgram(const std::string& name);
+
+ProgramResult runProgram(const std::string& program,
+                         const std::vector<std::string>& arguments,
+                         const ProgramOptions& options);
+
+}  // namespace korvan::testing
+
+#endif  // KORVAN_TESTS_SUPPORT_PROGRAM_RUNNER_H_
