@@ -1,0 +1,118 @@
+// Whole runs of the built korvan, started as the host BBS starts it, in a
+// directory of their own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using testing::builtProgram;
+using testing::fileExists;
+using testing::ProgramOptions;
+using testing::ProgramResult;
+using testing::readFile;
+using testing::runProgram;
+using testing::TempDir;
+using testing::writeFile;
+
+const std::string kSetupMessage =
+    "*** Korvan ERROR *** Bad or missing setup file, have you edited "
+    "KORVAN.CFG ?\n";
+
+class KorvanRunTest : public ::testing::Test {
+ protected:
+  ProgramResult korvan(const std::vector<std::string>& arguments,
+                       int fileLimit = 0) {
+    ProgramOptions options;
+    options.directory = dir_.path().string();
+    options.fileLimit = fileLimit;
+    return runProgram(builtProgram("korvan"), arguments, options);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(KorvanRunTest, MissingOrShortConfigurationGivesTheSetupMessageOnly) {
+  struct {
+    const char* name;
+    const char* config;  // nullptr: no KORVAN.CFG at all
+  } cases[] = {
+      {"missing", nullptr},
+      {"three lines", "\\BBS\\\r\nWP.DAT\r\nWP.DAT\r\n"},
+      {"Ctrl-Z after line 3", "\\BBS\\\r\nWP.DAT\r\nWP.DAT\r\n\x1a\r\n"},
+      {"LF line ends", "\\BBS\\\nWP.DAT\nWP.DAT\n\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir_.file("KORVAN.CFG"));
+    if (c.config) writeFile(dir_.file("KORVAN.CFG"), c.config);
+    writeFile(dir_.file("U7.OUT"), "stale reply");
+    ProgramResult result = korvan({"@U7 <NOCALL> *AT U"});
+    EXPECT_EQ(result.exitCode, 0) << c.name;
+    EXPECT_EQ(result.standardError, kSetupMessage) << c.name;
+    EXPECT_EQ(result.standardOutput, "") << c.name;
+    EXPECT_FALSE(fileExists(dir_.file("U7.OUT"))) << c.name;
+    EXPECT_FALSE(fileExists(dir_.file("ERROR.LOG"))) << c.name;
+  }
+}
+
+TEST_F(KorvanRunTest, RequestWithoutStarOrAtDeletesTheStaleReplyQuietly) {
+  writeFile(dir_.file("U7.OUT"), "stale");
+  writeFile(dir_.file("LO.OUT"), "stale");
+  ProgramResult result = korvan({"@U7", "<NOCALL>", "AT", "U"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
+  EXPECT_TRUE(fileExists(dir_.file("LO.OUT")));
+  result = korvan({});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_FALSE(fileExists(dir_.file("LO.OUT")));
+}
+
+TEST_F(KorvanRunTest, StaleReplyThatIsADirectoryIsNotTouched) {
+  std::filesystem::create_directory(dir_.file("U7.OUT"));
+  writeFile(dir_.file("U7.OUT/inside"), "kept");
+  ProgramResult result = korvan({"@U7 <NOCALL> AT U"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(readFile(dir_.file("U7.OUT/inside")), "kept");
+}
+
+TEST_F(KorvanRunTest, TailOfEveryByteValueNeverCrashesOrHangs) {
+  writeFile(dir_.file("KORVAN.CFG"), "\r\nWP.DAT\r\nWP.DAT\r\nNOTE\r\n");
+  std::string everyByte;
+  for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
+  for (const std::string& tail :
+       {everyByte, "@U7 *AT " + everyByte, std::string(100000, '@'),
+        "@U7 <" + std::string(100000, 'x'), std::string(100000, ' ')}) {
+    ProgramResult result = korvan({tail});
+    EXPECT_EQ(result.exitCode, 0) << tail.size();
+    EXPECT_EQ(result.signal, 0) << tail.size();
+  }
+}
+
+TEST_F(KorvanRunTest, TailPastTheTextLimitIsLoggedAsError14) {
+  ProgramResult result = korvan({"@U7 *AT " + std::string(100000, 'A')});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError, "Execution Error # 14  Out of string space\n");
+  EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
+            "*** Korvan *** Execution error # 14\r\n\r\n\r\n" +
+                std::string(66, '-') + "\r\n");
+}
+
+TEST_F(KorvanRunTest, BinaryJunkConfigurationEndsCleanly) {
+  std::string junk;
+  for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 37 + 11) % 256);
+  writeFile(dir_.file("KORVAN.CFG"), junk);
+  ProgramResult result = korvan({"@U7 <NOCALL> *AT U"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.signal, 0);
+}
+
+}  // namespace
+}  // namespace korvan
