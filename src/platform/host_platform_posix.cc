@@ -1,6 +1,7 @@
 // The platform of a POSIX host: the real services, one of each.
 #include <unistd.h>
 
+#include "platform/command_interpreter_posix.h"
 #include "platform/console_posix.h"
 #include "platform/file_system_posix.h"
 #include "platform/platform.h"
@@ -12,12 +13,14 @@ struct HostPlatform::Services {
   PosixFileSystem fileSystem;
   PosixConsole console{STDERR_FILENO};
   PosixProcess process;
+  PosixCommandInterpreter commandInterpreter;
 };
 
 HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
   platform_.fileSystem = &services_->fileSystem;
   platform_.console = &services_->console;
   platform_.process = &services_->process;
+  platform_.commandInterpreter = &services_->commandInterpreter;
 }
 
 HostPlatform::~HostPlatform() = default;

@@ -1,0 +1,115 @@
+#include "platform/command_interpreter_posix.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "errors/run_error.h"
+#include "platform/dos_names_posix.h"
+
+extern char** environ;
+
+namespace korvan {
+namespace {
+
+// A POSIX path for a DOS name; names that are no valid DOS name are handed
+// over as they stand, and the copy then fails like any other.
+std::string pathFor(std::string_view name) {
+  if (dosNameProblem(name) != DosNameProblem::kNone) return std::string(name);
+  return resolveDosName(name);
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where the command's console output goes: the named file, emptied, or
+// nowhere when it cannot be written.
+int openConsoleOutput(std::string_view name) {
+  int fd = -1;
+  if (dosNameProblem(name) == DosNameProblem::kNone) {
+    fd = ::open(resolveDosName(name).c_str(),
+                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY |
+                    O_NONBLOCK,
+                0666);
+  }
+  if (fd < 0) fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  return fd;
+}
+
+// A new, empty, hidden file beside target, with the permissions that a new
+// file gets here; empty when the directory takes no file.
+std::string makeTemporaryBeside(const std::string& target) {
+  std::string pattern = directoryOf(target) + "/.korvan-copy-XXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return {};
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  return pattern;
+}
+
+// Runs the program with argv, output to outputFd; the exit status, or -1
+// when it did not end normally. Raises when it cannot be started.
+int runToEnd(const std::string& program, std::vector<std::string> argv,
+             int outputFd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
+                                   O_RDONLY, 0);
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t child;
+  int err = posix_spawnp(&child, program.c_str(), &actions, nullptr,
+                         args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    raiseError(err == ENOENT || err == EACCES ? kErrorFileNotFound
+                                              : kErrorOutOfMemory);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+void PosixCommandInterpreter::copyFile(std::string_view from,
+                                       std::string_view to,
+                                       std::string_view consoleOutput) {
+  std::string source = pathFor(from);
+  std::string target = pathFor(to);
+  int output = openConsoleOutput(consoleOutput);
+  std::string temporary = makeTemporaryBeside(target);
+  // Without a temporary file the copy goes straight to its target; it then
+  // fails the same way (the target's directory takes no file).
+  std::string destination = temporary.empty() ? target : temporary;
+  int status;
+  try {
+    status = runToEnd(program_, {program_, "--", source, destination}, output);
+  } catch (...) {
+    if (!temporary.empty()) ::unlink(temporary.c_str());
+    if (output >= 0) ::close(output);
+    throw;
+  }
+  if (output >= 0) ::close(output);
+  if (temporary.empty()) return;
+  if (status != 0 || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+  }
+}
+
+}  // namespace korvan
