@@ -1,0 +1,89 @@
+#include "common/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace korvan {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexDigitValue(char c) {
+  if (isDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string_view skipLeadingSpace(std::string_view text) {
+  std::size_t first = text.find_first_not_of(" \t\n");
+  return first == std::string_view::npos ? std::string_view()
+                                         : text.substr(first);
+}
+
+double hexadecimalValue(std::string_view digits) {
+  double value = 0;
+  for (char c : digits) {
+    int digit = hexDigitValue(c);
+    if (digit < 0) break;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+std::size_t digitRun(std::string_view text, std::size_t from) {
+  std::size_t end = from;
+  while (end < text.size() && isDigit(text[end])) ++end;
+  return end;
+}
+
+// Digits with an optional fraction, no sign; 0 when there is no digit.
+double unsignedDecimalValue(std::string_view text) {
+  std::size_t end = digitRun(text, 0);
+  bool wholeDigits = end > 0;
+  bool fractionDigits = false;
+  if (end < text.size() && text[end] == '.') {
+    std::size_t fractionEnd = digitRun(text, end + 1);
+    fractionDigits = fractionEnd > end + 1;
+    end = fractionEnd;
+  }
+  if (!wholeDigits && !fractionDigits) return 0;
+  double value = 0;
+  auto [rest, failure] = std::from_chars(text.data(), text.data() + end, value);
+  (void)rest;
+  if (failure == std::errc::result_out_of_range) {
+    // Only a value too large for a double gets here: a fraction is never
+    // long enough to underflow a value that has a digit above zero.
+    return std::numeric_limits<double>::infinity();
+  }
+  return value;
+}
+
+double decimalValue(std::string_view text) {
+  if (text.empty()) return 0;
+  if (text[0] == '-') return -unsignedDecimalValue(text.substr(1));
+  if (text[0] == '+') return unsignedDecimalValue(text.substr(1));
+  return unsignedDecimalValue(text);
+}
+
+}  // namespace
+
+double numberFromText(std::string_view text) {
+  text = skipLeadingSpace(text);
+  if (text.size() >= 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
+    return hexadecimalValue(text.substr(2));
+  }
+  return decimalValue(text);
+}
+
+double roundHalfToEven(double value) {
+  double below = std::floor(value);
+  double difference = value - below;
+  if (difference < 0.5) return below;
+  if (difference > 0.5) return below + 1;
+  return std::fmod(below, 2) == 0 ? below : below + 1;
+}
+
+}  // namespace korvan
