@@ -1,0 +1,41 @@
+// The white-pages listing: the current records of the white-pages file, of
+// one type or of all, tallied by their AT or TO address, sorted, and written
+// into the reply file as six cells a line followed by a summary line.
+#ifndef KORVAN_WHITEPAGES_SEARCH_H_
+#define KORVAN_WHITEPAGES_SEARCH_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "common/text.h"
+#include "platform/file_table.h"
+#include "whitepages/tally_table.h"
+
+namespace korvan {
+
+struct SearchRequest {
+  Text whitePagesFilePath;  // the (possibly working-copy) path
+  Text replyFileName;
+  Text callSign;  // may be empty; may be the callbook's name
+};
+
+// Runs the search; writes the listing into the reply file as file number 1.
+// After the early end for a command word other than AT and TO, the
+// white-pages file is left open as file number 1. Failures are raised: a
+// record count of 2^24 or more is error 6, before any record is read.
+void searchWhitePages(FileTable& files, const SearchRequest& request,
+                      const Text& commandWord, const Text& argument);
+
+// The record that record position v names: v rounded to the nearest whole
+// number, a value halfway between two going to the even one.
+std::uint64_t recordNumberAt(float position);
+
+// One cell of the table: the key, then the tally in decimal digits, padded
+// with blanks to 13 bytes.
+Text tableCell(const TallyEntry& entry);
+Text summaryLine(const Text& callSign, std::size_t entryCount,
+                 const Text& commandWord, const Text& argument);
+
+}  // namespace korvan
+
+#endif  // KORVAN_WHITEPAGES_SEARCH_H_

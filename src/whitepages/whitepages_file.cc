@@ -1,0 +1,73 @@
+#include "whitepages/whitepages_file.h"
+
+#include <algorithm>
+
+namespace korvan {
+namespace {
+
+std::uint64_t recordOffset(std::uint64_t n) { return (n - 1) * kRecordSize; }
+
+// Reads size bytes at offset; what lies past the end of the file is 00h.
+void readZeroFilled(FileTable& files, std::uint64_t offset, char* buffer,
+                    std::size_t size) {
+  std::size_t got = files.readAt(kWhitePagesFileNumber, offset, buffer, size);
+  std::fill(buffer + got, buffer + size, '\0');
+}
+
+}  // namespace
+
+void openWhitePagesFile(FileTable& files, std::string_view path) {
+  files.open(kWhitePagesFileNumber, path, FileMode::kRandom);
+}
+
+float whitePagesRecordCount(FileTable& files) {
+  return recordCountForLength(files.length(kWhitePagesFileNumber));
+}
+
+// The double quotient is within half a double step of the exact one, and the
+// exact quotient of a whole number by 272 is never that close to a point
+// halfway between two single-precision values unless it is that point; so
+// taking the double to single precision rounds as the exact value would.
+float recordCountForLength(std::uint64_t length) {
+  return static_cast<float>(static_cast<double>(length) /
+                            static_cast<double>(kRecordSize));
+}
+
+void readWhitePagesRecord(FileTable& files, std::uint64_t n,
+                          RecordBuffer& buffer) {
+  readZeroFilled(files, recordOffset(n), buffer.data(), buffer.size());
+}
+
+WhitePagesRecord decodeWhitePagesRecord(RecordBytes record) {
+  WhitePagesRecord decoded;
+  decoded.type = static_cast<char>(recordByte(record, kTypeOffset));
+  decoded.status = recordByte(record, kStatusOffset);
+  decoded.toAddress = recordAddress(record, kToAddressField);
+  decoded.atAddress = recordAddress(record, kAtAddressField);
+  return decoded;
+}
+
+void closeWhitePagesFile(FileTable& files) {
+  files.close(kWhitePagesFileNumber);
+}
+
+BackwardRecordReader::BackwardRecordReader(FileTable& files)
+    : files_(files), block_(kRecordsPerBlock * kRecordSize) {}
+
+RecordBytes BackwardRecordReader::record(std::uint64_t n) {
+  if (firstInBlock_ == 0 || n < firstInBlock_ || n > lastInBlock_) {
+    loadBlockEndingWith(n);
+  }
+  const char* start = block_.data() + (n - firstInBlock_) * kRecordSize;
+  return RecordBytes(start, kRecordSize);
+}
+
+void BackwardRecordReader::loadBlockEndingWith(std::uint64_t n) {
+  std::uint64_t first = n > kRecordsPerBlock ? n - kRecordsPerBlock + 1 : 1;
+  std::size_t size = static_cast<std::size_t>(n - first + 1) * kRecordSize;
+  readZeroFilled(files_, recordOffset(first), block_.data(), size);
+  firstInBlock_ = first;
+  lastInBlock_ = n;
+}
+
+}  // namespace korvan

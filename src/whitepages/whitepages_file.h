@@ -1,0 +1,61 @@
+// The host BBS's white-pages file, opened for record access as file number 1:
+// its record count, the reading of one record (bytes past the end of the file
+// read as 00h) and the decoding of the fields the search uses.
+#ifndef KORVAN_WHITEPAGES_WHITEPAGES_FILE_H_
+#define KORVAN_WHITEPAGES_WHITEPAGES_FILE_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_table.h"
+#include "whitepages/whitepages_format.h"
+
+namespace korvan {
+
+inline constexpr int kWhitePagesFileNumber = 1;
+
+// One record as the search sees it. The addresses view the record bytes it
+// was decoded from and live no longer than they do.
+struct WhitePagesRecord {
+  char type = 0;
+  std::uint8_t status = 0;
+  std::string_view toAddress;  // 0 to 6 bytes
+  std::string_view atAddress;  // 0 to 10 bytes
+};
+
+// Read and write access, falling back to reading only; a missing file is
+// created empty. Failures are raised.
+void openWhitePagesFile(FileTable& files, std::string_view path);
+// The file length divided by 272, to the nearest single-precision value.
+float whitePagesRecordCount(FileTable& files);
+float recordCountForLength(std::uint64_t length);
+// Reads record n (n >= 1) into buffer; bytes past the end of the file are 00h.
+void readWhitePagesRecord(FileTable& files, std::uint64_t n,
+                          RecordBuffer& buffer);
+WhitePagesRecord decodeWhitePagesRecord(RecordBytes record);
+void closeWhitePagesFile(FileTable& files);
+
+// Reads the white-pages file in large blocks walking from its end toward its
+// start, so that a search costs one system call per block, not per record.
+// Records must be asked for in non-increasing order; memory stays one block.
+class BackwardRecordReader {
+ public:
+  static constexpr std::size_t kRecordsPerBlock = 480;
+
+  explicit BackwardRecordReader(FileTable& files);
+  // Record n (n >= 1), valid until the next call.
+  RecordBytes record(std::uint64_t n);
+
+ private:
+  void loadBlockEndingWith(std::uint64_t n);
+
+  FileTable& files_;
+  std::vector<char> block_;
+  std::uint64_t firstInBlock_ = 0;  // 0: nothing loaded yet
+  std::uint64_t lastInBlock_ = 0;
+};
+
+}  // namespace korvan
+
+#endif  // KORVAN_WHITEPAGES_WHITEPAGES_FILE_H_
