@@ -3,6 +3,7 @@
 #include <new>
 
 #include "driver/configuration.h"
+#include "driver/dispatcher.h"
 #include "driver/request_line.h"
 #include "driver/run.h"
 #include "driver/run_ends.h"
@@ -60,9 +61,7 @@ void performRun(Run& run, std::string_view commandTail) {
   if (!configuration) return configurationFailure(run);
   takeConfiguration(values, std::move(*configuration));
 
-  // Requests are answered by the dispatcher; until it is built every run
-  // ends here, once the configuration has been read.
-  normalEnd(run);
+  dispatch(run);
 }
 
 }  // namespace
@@ -78,9 +77,9 @@ void runKorvan(Platform& platform, std::string_view commandTail) {
   } catch (const std::bad_alloc&) {
     failure = kErrorOutOfMemory;
   }
-  handleTrappedFailure(failure, TrapScene{*platform.console, run.files,
-                                          run.values.lastFileOpened,
-                                          run.values.savedCursor});
+  handleTrappedFailure(
+      failure, TrapScene{*platform.console, run.files,
+                         run.values.lastFileOpened, run.values.savedCursor});
 }
 
 }  // namespace korvan
