@@ -2,65 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
-#include <vector>
+
+#include "support/fake_process.h"
+#include "support/scripted_multiplex.h"
 
 namespace korvan {
 namespace {
 
-class FakeProcess : public Process {
- public:
-  std::map<std::string, std::string, std::less<>> environment;
-
-  Text environmentValue(std::string_view name) override {
-    auto entry = environment.find(name);
-    return entry == environment.end() ? Text() : entry->second;
-  }
-  std::int64_t freeMemory() override { return 1 << 20; }
-};
-
-// A callbook that answers from a script and records every call it gets.
-class ScriptedMultiplex : public Multiplex {
- public:
-  struct Call {
-    bool fullForm;
-    RegisterSet in;
-    std::string request;
-    std::string replyHandedIn;
-  };
-
-  std::uint16_t installationAnswer = 0x9901;
-  // What the callbook writes at the start of the call-sign reply.
-  std::string callSignReply;
-  std::vector<Call> calls;
-
-  void callInterrupt(const RegisterSet& in, RegisterSet& out) override {
-    calls.push_back({false, in, "", ""});
-    out = in;
-    out.ax = installationAnswer;
-  }
-
-  void callInterrupt(const RegisterSet& in, RegisterSet& out,
-                     std::span<const char> request,
-                     std::span<char> reply) override {
-    calls.push_back({true, in, std::string(request.begin(), request.end()),
-                     std::string(reply.begin(), reply.end())});
-    out = in;
-    if (!request.empty() && request[0] == 0x04) {
-      std::copy_n(callSignReply.begin(),
-                  std::min(callSignReply.size(), reply.size()), reply.begin());
-    }
-  }
-};
-
-// A 600-byte reply holding the call sign at its start and the name field.
-std::string replyWith(const std::string& callSign, const std::string& field) {
-  std::string reply(600, ' ');
-  reply.replace(0, callSign.size(), callSign);
-  reply.replace(70, field.size(), field);
-  return reply;
-}
+using testing::callSignReplyWith;
+using testing::FakeProcess;
+using testing::ScriptedMultiplex;
 
 std::string nul(const std::string& text) { return text + '\0'; }
 
@@ -111,12 +63,12 @@ TEST(CallbookLookupTest, InstallationAnswerDecidesResidence) {
   } cases[] = {{0x9901, true},  {0x0101, true},  {0x99FF, false},
                {0x9900, false}, {0x0001, false}, {0xFF01, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "installation answer AX=" << std::hex << c.answer);
     FakeProcess process;
     ScriptedMultiplex multiplex;
     multiplex.installationAnswer = c.answer;
-    multiplex.callSignReply = replyWith("Q1ABC", nul("JOHN"));
+    multiplex.callSignReply = callSignReplyWith("Q1ABC", nul("JOHN"));
     Text name = "q1abc";
     lookUpCallbookName(process, multiplex, name);
     EXPECT_EQ(multiplex.calls.size(), c.resident ? 3u : 1u);
@@ -127,7 +79,7 @@ TEST(CallbookLookupTest, InstallationAnswerDecidesResidence) {
 TEST(CallbookLookupTest, SendsBothRequestsWithTheirExactBytesInOrder) {
   FakeProcess process;
   ScriptedMultiplex multiplex;
-  multiplex.callSignReply = replyWith("Q1ABC", nul("JOHN"));
+  multiplex.callSignReply = callSignReplyWith("Q1ABC", nul("JOHN"));
   Text name = "q1aBc";
   lookUpCallbookName(process, multiplex, name);
   ASSERT_EQ(multiplex.calls.size(), 3u);
@@ -180,7 +132,7 @@ TEST(CallbookLookupTest, NameFieldCases) {
     SCOPED_TRACE(c.what);
     FakeProcess process;
     ScriptedMultiplex multiplex;
-    multiplex.callSignReply = replyWith(c.replyCallSign, c.field);
+    multiplex.callSignReply = callSignReplyWith(c.replyCallSign, c.field);
     Text name = "Q1ABC";
     lookUpCallbookName(process, multiplex, name);
     EXPECT_EQ(name, c.expected);
@@ -190,7 +142,7 @@ TEST(CallbookLookupTest, NameFieldCases) {
 TEST(CallbookLookupTest, EmptyCallSignMatchesAnyReply) {
   FakeProcess process;
   ScriptedMultiplex multiplex;
-  multiplex.callSignReply = replyWith("", nul("ANNA"));
+  multiplex.callSignReply = callSignReplyWith("", nul("ANNA"));
   Text name;
   lookUpCallbookName(process, multiplex, name);
   ASSERT_EQ(multiplex.calls.size(), 3u);

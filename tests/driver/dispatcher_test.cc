@@ -1,0 +1,102 @@
+#include "driver/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/run_cycle.h"
+#include "driver/signature.h"
+#include "platform/platform.h"
+#include "support/fake_process.h"
+#include "support/recording_console.h"
+#include "support/scripted_multiplex.h"
+#include "support/temp_dir.h"
+#include "support/white_pages_fixture.h"
+
+namespace korvan {
+namespace {
+
+using testing::callSignReplyWith;
+using testing::FakeProcess;
+using testing::fileExists;
+using testing::readFile;
+using testing::RecordingConsole;
+using testing::ScriptedMultiplex;
+using testing::TempDir;
+using testing::workedExampleFile;
+using testing::writeFile;
+
+// Whole runs in-process, with the memory, the callbook and the screen
+// replaced by doubles.
+class DispatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(dir_.file("KORVAN.CFG"), " \r\nWP.DAT\r\nWP.DAT\r\n\r\n");
+    writeFile(dir_.file("WP.DAT"), workedExampleFile());
+  }
+
+  void run(std::string_view tail) {
+    console_ = RecordingConsole(CursorPosition{3, 7});
+    Platform platform = host_.platform();
+    platform.console = &console_;
+    platform.process = &process_;
+    platform.multiplex = &callbook_;
+    runKorvan(platform, tail);
+  }
+
+  std::string reply() { return readFile(dir_.file("U7.OUT")); }
+
+  TempDir dir_;
+  HostPlatform host_;
+  RecordingConsole console_;
+  FakeProcess process_;
+  ScriptedMultiplex callbook_;
+};
+
+TEST_F(DispatcherTest, TooLittleFreeMemoryAbortsWithoutAReply) {
+  process_.freeBytes = 9999;
+  callbook_.installationAnswer = 0x9900;
+  run("@U7 <Q9ZZZ> *AT");
+  EXPECT_EQ(console_.record(),
+            "<BEL> Insufficient memory available, aborting \n");
+  EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
+  EXPECT_FALSE(fileExists(dir_.file("ERROR.LOG")));
+  EXPECT_TRUE(callbook_.calls.empty());
+}
+
+TEST_F(DispatcherTest, TenThousandBytesAreEnough) {
+  process_.freeBytes = 10000;
+  callbook_.installationAnswer = 0x9900;
+  run("@U7 <Q9ZZZ> *AT");
+  EXPECT_EQ(reply(),
+            "Q1BBS  1     Q2BBS  3     \r\n"
+            "Q9ZZZ, Korvan Found  2  current AT addresses as listed \r\n");
+  EXPECT_EQ(console_.record(), "<AT 3,7>");
+}
+
+TEST_F(DispatcherTest, CallbookNameReplacesTheCallSignInTheReplies) {
+  callbook_.callSignReply =
+      callSignReplyWith("Q9ZZZ", std::string("ANNA\0", 5));
+  run("@U7 <q9zzz> *TO U");
+  EXPECT_EQ(reply(),
+            "Q1AAA  1     Q3CCC  1     Q5EEE  1     \r\n"
+            "Anna, Korvan Found  3  current  Type (U) TO addresses as listed "
+            "\r\n");
+  run("@U7 <q9zzz> *TO I");
+  EXPECT_NE(reply().find("\r\nenjoyment and use, Anna\r\n"), std::string::npos);
+}
+
+TEST_F(DispatcherTest, CallbookWithoutANameLeavesTheCallSign) {
+  callbook_.callSignReply = callSignReplyWith("Q7OTH", std::string("BOB\0", 4));
+  run("@U7 <Q9ZZZ> *AT I");
+  EXPECT_EQ(callbook_.calls.size(), 3u);
+  EXPECT_NE(reply().find("\r\nenjoyment and use, Q9ZZZ\r\n"),
+            std::string::npos);
+}
+
+TEST_F(DispatcherTest, WhatReplyDoesNotAskTheCallbook) {
+  run("@U7 <Q9ZZZ> *  ?");
+  EXPECT_EQ(reply(), "*** What ?\r\nWP ? for help\r\n");
+  EXPECT_TRUE(callbook_.calls.empty());
+}
+
+}  // namespace
+}  // namespace korvan
