@@ -17,9 +17,9 @@ struct ProgramResult {
 };
 
 struct ProgramOptions {
-  std::string directory;                       // where it runs
+  std::string directory;                           // where it runs
   std::map<std::string, std::string> environment;  // added to a clean one
-  int fileLimit = 0;  // RLIMIT_NOFILE when above 0
+  int fileLimit = 0;                               // RLIMIT_NOFILE when above 0
   int timeoutSeconds = 30;
 };
 
