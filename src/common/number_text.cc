@@ -54,9 +54,12 @@ double unsignedDecimalValue(std::string_view text) {
   auto [rest, failure] = std::from_chars(text.data(), text.data() + end, value);
   (void)rest;
   if (failure == std::errc::result_out_of_range) {
-    // Only a value too large for a double gets here: a fraction is never
-    // long enough to underflow a value that has a digit above zero.
-    return std::numeric_limits<double>::infinity();
+    // Too large for a double when a whole digit is above zero; otherwise a
+    // fraction so small that it reads as 0.
+    bool wholeAboveZero =
+        text.substr(0, digitRun(text, 0)).find_first_not_of('0') !=
+        std::string_view::npos;
+    return wholeAboveZero ? std::numeric_limits<double>::infinity() : 0;
   }
   return value;
 }
