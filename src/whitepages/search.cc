@@ -1,7 +1,6 @@
 #include "whitepages/search.h"
 
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "errors/run_error.h"
@@ -14,8 +13,7 @@ constexpr int kReplyFileNumber = 1;
 constexpr int kCellsPerLine = 6;
 constexpr std::size_t kCellWidth = 13;
 // Stepping a single-precision position by 1.0 stops being exact here.
-constexpr float kRecordCountLimit = 16777216.0f;  // 2^24
-constexpr float kFirstVisitedPosition = 2.0f;     // record 1 is never read
+constexpr float kRecordCountLimit = 16777216.0f; // 2^24
 
 enum class AddressChoice { kAt, kTo, kNone };
 
@@ -25,34 +23,51 @@ AddressChoice addressChoiceFor(const Text& commandWord) {
   return AddressChoice::kNone;
 }
 
-// A current record of the asked-for type; an empty argument takes every
-// type, and one of two or more characters none.
-bool isSelected(const WhitePagesRecord& record, const Text& argument) {
-  if (record.status > kHighestCurrentStatus) return false;
-  if (argument.empty()) return true;
-  return argument.size() == 1 &&
-         upperCaseByte(argument[0]) == upperCaseByte(record.type);
+// The status and type tests, made once for every byte value of the type: an
+// empty argument takes every type, one of two or more characters none, and
+// one character the types equal to it in upper case.
+class RecordTest {
+ public:
+  explicit RecordTest(const Text& argument) {
+    for (int type = 0; type < 256; ++type) {
+      char c = static_cast<char>(type);
+      typePasses_[type] =
+          argument.empty() || (argument.size() == 1 &&
+                               upperCaseByte(argument[0]) == upperCaseByte(c));
+    }
+  }
+  bool passes(RecordBytes record) const {
+    // Both tests are made, without a branch between them.
+    return (recordByte(record, kStatusOffset) <= kHighestCurrentStatus) &
+           typePasses_[recordByte(record, kTypeOffset)];
+  }
+
+ private:
+  std::array<bool, 256> typePasses_;
+};
+
+// Whether any visited record passes the tests: the search's early end for a
+// command word other than AT and TO.
+bool anyRecordPasses(FileTable& files, float recordCount,
+                     const RecordTest& test) {
+  BackwardRecordReader reader(files);
+  for (VisitingOrder order(recordCount); order.more(); order.next()) {
+    if (test.passes(reader.record(order.record()))) return true;
+  }
+  return false;
 }
 
-// Visits the records from the end of the file toward its start, as the
-// single-precision record position dictates: a fractional count may visit a
-// record twice and skip its neighbours. Nothing, for a command word other
-// than AT and TO that meets a selected record.
-std::optional<TallyTable> tallyAddresses(FileTable& files, float recordCount,
-                                         AddressChoice choice,
-                                         const Text& argument) {
+// Tallies the chosen address of every record that passes the tests. A
+// record that fails them counts as the blank key, which the table never
+// lists, so that the loop has no branch on the tests.
+TallyTable tallyAddresses(FileTable& files, float recordCount,
+                          const RecordTest& test, AddressField field) {
   BackwardRecordReader reader(files);
   TallyTable table;
-  const AddressKey blankKey = blankAddressKey();
-  for (float v = recordCount; v >= kFirstVisitedPosition; v -= 1.0f) {
-    WhitePagesRecord record =
-        decodeWhitePagesRecord(reader.record(recordNumberAt(v)));
-    if (!isSelected(record, argument)) continue;
-    if (choice == AddressChoice::kNone) return std::nullopt;
-    AddressKey key = addressKey(choice == AddressChoice::kAt
-                                    ? record.atAddress
-                                    : record.toAddress);
-    if (key != blankKey) table.count(key);
+  for (VisitingOrder order(recordCount); order.more(); order.next()) {
+    RecordBytes record = reader.record(order.record());
+    AddressKey key = recordAddressKey(record, field);
+    table.count(test.passes(record) ? key : kBlankAddressKey);
   }
   return table;
 }
@@ -77,10 +92,21 @@ void searchWhitePages(FileTable& files, const SearchRequest& request,
   openWhitePagesFile(files, request.whitePagesFilePath);
   float recordCount = whitePagesRecordCount(files);
   if (recordCount >= kRecordCountLimit) raiseError(kErrorOverflow);
-  std::optional<TallyTable> table = tallyAddresses(
-      files, recordCount, addressChoiceFor(commandWord), argument);
-  if (!table) return;
-  std::vector<TallyEntry> entries = table->sortedEntries();
+  // The records are visited from the end of the file toward its start, as
+  // the single-precision record position dictates (see VisitingOrder).
+  const RecordTest test(argument);
+  AddressChoice choice = addressChoiceFor(commandWord);
+  std::vector<TallyEntry> entries;
+  if (choice == AddressChoice::kNone) {
+    // Nothing is written once a record passes the tests; when none does, the
+    // listing is written with no entries.
+    if (anyRecordPasses(files, recordCount, test)) return;
+  } else {
+    entries = tallyAddresses(files, recordCount, test,
+                             choice == AddressChoice::kAt ? kAtAddressField
+                                                          : kToAddressField)
+                  .sortedEntries();
+  }
 
   files.closeAll();
   files.open(kReplyFileNumber, request.replyFileName, FileMode::kOutput);
@@ -94,9 +120,13 @@ void searchWhitePages(FileTable& files, const SearchRequest& request,
 std::uint64_t recordNumberAt(float position) {
   float whole = std::floor(position);
   float fraction = position - whole;  // exact for a single-precision value
-  auto number = static_cast<std::uint64_t>(whole);
-  if (fraction > 0.5f || (fraction == 0.5f && number % 2 == 1)) ++number;
-  return number;
+  return recordNumberAt(static_cast<std::uint64_t>(whole), fraction);
+}
+
+VisitingOrder::VisitingOrder(float recordCount) {
+  float whole = std::floor(recordCount);
+  whole_ = static_cast<std::uint64_t>(whole);
+  fraction_ = recordCount - whole;
 }
 
 // A tally of a million or more makes the cell longer than 13 bytes: the

@@ -29,6 +29,28 @@ void searchWhitePages(FileTable& files, const SearchRequest& request,
 // The record that record position v names: v rounded to the nearest whole
 // number, a value halfway between two going to the even one.
 std::uint64_t recordNumberAt(float position);
+// The same for the position whole + fraction, 0 <= fraction < 1.
+inline std::uint64_t recordNumberAt(std::uint64_t whole, float fraction) {
+  bool up = fraction > 0.5f || (fraction == 0.5f && whole % 2 == 1);
+  return whole + (up ? 1 : 0);
+}
+
+// The records a search visits, in order: the record position starts at the
+// record count and steps down by 1.0 while it is 2.0 or more, and each
+// position names recordNumberAt(position). Below 2^24 each step is exact, so
+// the position's fraction stays that of the count and whole numbers do the
+// stepping.
+class VisitingOrder {
+ public:
+  explicit VisitingOrder(float recordCount);  // below 2^24
+  bool more() const { return whole_ >= 2; }
+  std::uint64_t record() const { return recordNumberAt(whole_, fraction_); }
+  void next() { --whole_; }
+
+ private:
+  std::uint64_t whole_;
+  float fraction_;
+};
 
 // One cell of the table: the key, then the tally in decimal digits, padded
 // with blanks to 13 bytes.

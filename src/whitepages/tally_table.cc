@@ -15,7 +15,7 @@ AddressKey addressKey(std::string_view address) {
   return key;
 }
 
-AddressKey blankAddressKey() { return addressKey({}); }
+AddressKey blankAddressKey() { return kBlankAddressKey; }
 
 std::array<char, kAddressKeyWidth> addressKeyBytes(AddressKey key) {
   std::array<char, kAddressKeyWidth> bytes;
@@ -26,34 +26,18 @@ std::array<char, kAddressKeyWidth> addressKeyBytes(AddressKey key) {
 }
 
 TallyTable::TallyTable() {
-  entries_.reserve(kPlaces);
-  slots_.fill(kEmptySlot);
-}
-
-// Linear probing; the table is never more than 40 % full, so probes are short.
-std::size_t TallyTable::slotOf(AddressKey key) const {
-  std::size_t slot = static_cast<std::size_t>(
-      (key * 0x9e3779b97f4a7c15ull) >> 54);  // the top 10 bits
-  while (slots_[slot] != kEmptySlot &&
-         entries_[slots_[slot] - 1].key != key) {
-    slot = (slot + 1) & (kSlots - 1);
-  }
-  return slot;
-}
-
-void TallyTable::count(AddressKey key) {
-  std::size_t slot = slotOf(key);
-  if (slots_[slot] != kEmptySlot) {
-    ++entries_[slots_[slot] - 1].tally;
-    return;
-  }
-  if (entries_.size() == kPlaces) return;
-  entries_.push_back({key, 1});
-  slots_[slot] = static_cast<std::uint16_t>(entries_.size());
+  slots_.fill({kNoKey, 0});
+  slotFor(kBlankAddressKey) = {kBlankAddressKey, 0};
 }
 
 std::vector<TallyEntry> TallyTable::sortedEntries() const {
-  std::vector<TallyEntry> sorted = entries_;
+  std::vector<TallyEntry> sorted;
+  sorted.reserve(size_);
+  for (const Slot& slot : slots_) {
+    if (slot.key != kNoKey && slot.key != kBlankAddressKey) {
+      sorted.push_back({slot.key, slot.tally});
+    }
+  }
   std::sort(sorted.begin(), sorted.end(),
             [](const TallyEntry& a, const TallyEntry& b) {
               return a.key < b.key;

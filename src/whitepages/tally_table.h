@@ -4,11 +4,14 @@
 #ifndef KORVAN_WHITEPAGES_TALLY_TABLE_H_
 #define KORVAN_WHITEPAGES_TALLY_TABLE_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "whitepages/whitepages_format.h"
 
 namespace korvan {
 
@@ -18,10 +21,28 @@ inline constexpr std::size_t kAddressKeyWidth = 7;
 // compares the key bytes as unsigned values, in order.
 using AddressKey = std::uint64_t;
 
+inline constexpr AddressKey kBlankAddressKey = 0x20202020202020ull;
+inline constexpr AddressKey kAddressKeyMask = 0xffffffffffffffull;
+
 // The address padded with blanks, or cut, to 7 bytes.
 AddressKey addressKey(std::string_view address);
 AddressKey blankAddressKey();
 std::array<char, kAddressKeyWidth> addressKeyBytes(AddressKey key);
+
+// The key of a record's address, straight from the record bytes: the same
+// as addressKey(recordAddress(record, field)), without a loop over lengths.
+inline AddressKey recordAddressKey(RecordBytes record, AddressField field) {
+  static_assert(kAtTextOffset + 8 <= kRecordSize);
+  std::size_t length = recordByte(record, field.lengthOffset);
+  length = std::min({length, field.width, kAddressKeyWidth});
+  // The 8 bytes from the area's start, first byte highest; beyond the
+  // address they belong to the area or the next field, and are replaced by
+  // blanks below.
+  AddressKey bytes = recordBytesHighFirst(record, field.textOffset) >> 8;
+  std::size_t blanks = kAddressKeyWidth - length;
+  AddressKey kept = (kAddressKeyMask << (8 * blanks)) & kAddressKeyMask;
+  return (bytes & kept) | (kBlankAddressKey & ~kept);
+}
 
 struct TallyEntry {
   AddressKey key;
@@ -33,20 +54,48 @@ class TallyTable {
   static constexpr std::size_t kPlaces = 400;
 
   TallyTable();
-  void count(AddressKey key);
-  std::size_t size() const { return entries_.size(); }
+  // Adds 1 to the key's tally; a key not yet in the table takes a place
+  // while one is free. The blank key is never an entry: counting it does
+  // nothing that shows, so callers may count it instead of skipping.
+  void count(AddressKey key) {
+    Slot& slot = slotFor(key);
+    if (slot.key == key) {
+      ++slot.tally;
+    } else if (size_ < kPlaces) {
+      slot = {key, 1};
+      ++size_;
+    }
+  }
+  std::size_t size() const { return size_; }
   // The entries in ascending byte order of their keys.
   std::vector<TallyEntry> sortedEntries() const;
 
  private:
-  static constexpr std::size_t kSlots = 1024;  // a power of two above kPlaces
-  static constexpr std::uint16_t kEmptySlot = 0;
+  // Open addressing with linear probing: at most 401 of 2048 slots are in
+  // use (the blank key holds one), so nearly every key is found at once.
+  static constexpr std::size_t kSlots = 2048;
+  static constexpr int kSlotBits = 11;
+  static_assert(std::size_t{1} << kSlotBits == kSlots);
+  // No 7-byte key has its top byte set.
+  static constexpr AddressKey kNoKey = ~AddressKey{0};
 
-  std::size_t slotOf(AddressKey key) const;
+  struct Slot {
+    AddressKey key;
+    std::uint64_t tally;
+  };
 
-  std::vector<TallyEntry> entries_;
-  // Open addressing over the entries: a slot holds an entry index plus one.
-  std::array<std::uint16_t, kSlots> slots_;
+  // The key's slot, or the empty slot where it would go.
+  Slot& slotFor(AddressKey key) {
+    std::size_t index = static_cast<std::size_t>(
+        (key * 0x9e3779b97f4a7c15ull) >> (64 - kSlotBits));
+    while (slots_[index].key != key && slots_[index].key != kNoKey) {
+      index = (index + 1) & (kSlots - 1);
+    }
+    return slots_[index];
+  }
+
+  std::array<Slot, kSlots> slots_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace korvan

@@ -54,14 +54,6 @@ void closeWhitePagesFile(FileTable& files) {
 BackwardRecordReader::BackwardRecordReader(FileTable& files)
     : files_(files), block_(kRecordsPerBlock * kRecordSize) {}
 
-RecordBytes BackwardRecordReader::record(std::uint64_t n) {
-  if (firstInBlock_ == 0 || n < firstInBlock_ || n > lastInBlock_) {
-    loadBlockEndingWith(n);
-  }
-  const char* start = block_.data() + (n - firstInBlock_) * kRecordSize;
-  return RecordBytes(start, kRecordSize);
-}
-
 void BackwardRecordReader::loadBlockEndingWith(std::uint64_t n) {
   std::uint64_t first = n > kRecordsPerBlock ? n - kRecordsPerBlock + 1 : 1;
   std::size_t size = static_cast<std::size_t>(n - first + 1) * kRecordSize;

@@ -45,14 +45,18 @@ class BackwardRecordReader {
 
   explicit BackwardRecordReader(FileTable& files);
   // Record n (n >= 1), valid until the next call.
-  RecordBytes record(std::uint64_t n);
+  RecordBytes record(std::uint64_t n) {
+    if (n < firstInBlock_ || n > lastInBlock_) loadBlockEndingWith(n);
+    return RecordBytes(block_.data() + (n - firstInBlock_) * kRecordSize,
+                       kRecordSize);
+  }
 
  private:
   void loadBlockEndingWith(std::uint64_t n);
 
   FileTable& files_;
   std::vector<char> block_;
-  std::uint64_t firstInBlock_ = 0;  // 0: nothing loaded yet
+  std::uint64_t firstInBlock_ = 1;  // first above last: nothing loaded yet
   std::uint64_t lastInBlock_ = 0;
 };
 

@@ -73,6 +73,17 @@ inline std::uint8_t recordByte(RecordBytes record, std::size_t offset) {
   return static_cast<std::uint8_t>(record[offset]);
 }
 
+// The 8 bytes at offset (at most 264) as one number, the first byte highest.
+inline std::uint64_t recordBytesHighFirst(RecordBytes record,
+                                          std::size_t offset) {
+  const char* bytes = record.data() + offset;
+  auto at = [bytes](std::size_t i) -> std::uint64_t {
+    return static_cast<std::uint8_t>(bytes[i]);
+  };
+  return at(0) << 56 | at(1) << 48 | at(2) << 40 | at(3) << 32 |
+         at(4) << 24 | at(5) << 16 | at(6) << 8 | at(7);
+}
+
 inline void setRecordByte(MutableRecordBytes record, std::size_t offset,
                           std::uint8_t value) {
   record[offset] = static_cast<char>(value);
