@@ -1,0 +1,312 @@
+// The built korvan-wp as a sysop or a test uses it: make a file from the text
+// form, dump it back, generate synthetic files, and let korvan search them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using testing::builtProgram;
+using testing::fileExists;
+using testing::ProgramOptions;
+using testing::ProgramResult;
+using testing::readFile;
+using testing::runProgram;
+using testing::TempDir;
+using testing::writeFile;
+
+constexpr std::size_t kRecord = 272;
+const std::string kCrLf = "\r\n";
+
+// Record 1 carries fields too (the search never reads it, the tools keep
+// it), and the last record is a part-record of 150 bytes.
+const std::string kSampleText =
+    "# sample white pages\n"
+    "type=X status=200 to=R1TO at=R1AT\n"
+    "type=U status=0 to=Q1AAA at=Q2BBS\n"
+    "type=\"\\x00\" status=33 to-length=9 to=Q2BBS at-length=200 "
+    "at=\"A B\\x22\\\\\\xFF\"\r\n"
+    "\n"
+    "type=u status=34 at=Q2BBS.NA.X at-length=3\n"
+    "type=1 status=255 to=\\x00\\x00Q\n"
+    "type=B to=Q5EEE at=Q2BBS size=150\n";
+
+class KorvanWpTest : public ::testing::Test {
+ protected:
+  ProgramResult wp(const std::vector<std::string>& arguments) {
+    ProgramOptions options;
+    options.directory = dir_.path().string();
+    return runProgram(builtProgram("korvan-wp"), arguments, options);
+  }
+
+  // The binary file that make writes for the text, checked to succeed.
+  std::string make(const std::string& text, const std::string& name) {
+    writeFile(dir_.file(name), text);
+    ProgramResult result = wp({"make", name});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    return result.standardOutput;
+  }
+
+  std::string dump(const std::string& bytes, const std::string& name) {
+    writeFile(dir_.file(name), bytes);
+    ProgramResult result = wp({"dump", name});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    return result.standardOutput;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(KorvanWpTest, MakeOfADumpGivesTheSameBytes) {
+  std::string made = make(kSampleText, "wp.txt");
+  ASSERT_EQ(made.size(), 5 * kRecord + 150);
+  EXPECT_EQ(made.substr(2, 2), "X\xC8");  // record 1: type X, status 200
+  EXPECT_EQ(made.substr(9, 5), "\x04R1TO");
+  EXPECT_EQ(made.substr(kRecord + 9, 6), "\x05Q1AAA");
+
+  std::string dumped = dump(made, "WP.DAT");
+  EXPECT_TRUE(
+      dumped.starts_with("# WP.DAT: 1510 bytes, 5 whole records and "
+                         "a part-record of 150 bytes\n"))
+      << dumped;
+  EXPECT_NE(dumped.find("at-length=200 at=\"A B\\x22\\x5C\\xFF\""),
+            std::string::npos)
+      << dumped;
+  EXPECT_NE(dumped.find(" size=150\n"), std::string::npos) << dumped;
+  std::string remade = make(dumped, "dumped.txt");
+  EXPECT_EQ(remade, made);
+  EXPECT_EQ(dump(remade, "WP2.DAT"),
+            "# WP2.DAT" + dumped.substr(dumped.find(':')));
+}
+
+TEST_F(KorvanWpTest, MakeReadsStandardInputWhenNoTextIsNamed) {
+  // The runner gives the program /dev/null as its standard input.
+  ProgramResult result = wp({"make"});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardOutput, "");
+}
+
+TEST_F(KorvanWpTest, MalformedLineIsNamedAndNothingIsWritten) {
+  struct {
+    const char* name;
+    std::string text;
+    const char* where;
+  } cases[] = {
+      {"bad status on line 3", "type=U\n# c\ntype=U status=300\ntype=B\n",
+       "wp.txt, line 3: "},
+      {"unknown field on line 1", "call=Q1AAA\n", "wp.txt, line 1: "},
+      {"part-record before the last record on line 2",
+       "type=U\ntype=U size=100\ntype=U\n", "wp.txt, line 2: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir_.file("wp.txt"), c.text);
+    ProgramResult result = wp({"make", "wp.txt"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_NE(result.standardError.find(c.where), std::string::npos)
+        << result.standardError;
+  }
+}
+
+TEST_F(KorvanWpTest, MissingFilesAndBadArgumentsFail) {
+  struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"make", "none.txt"}, "cannot read none.txt"},
+      {{"dump", "NONE.DAT"}, "cannot open NONE.DAT"},
+      {{"dump"}, "dump takes one FILE"},
+      {{"gen"}, "--records N is needed"},
+      {{"gen", "--records", "x"}, "--records takes a whole number"},
+      {{"gen", "--records", "10", "--keys", "0"}, "--keys takes a whole"},
+      {{"gen", "--records"}, "--records needs a number"},
+      {{"gen", "--size", "1"}, "unknown option --size"},
+      {{"frob"}, "unknown command frob"},
+      {{}, "Usage: korvan-wp"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c.arguments) line += a + " ";
+    SCOPED_TRACE("korvan-wp " + line);
+    ProgramResult result = wp(c.arguments);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_NE(result.standardError.find(c.message), std::string::npos)
+        << result.standardError;
+  }
+}
+
+TEST_F(KorvanWpTest, HelpDescribesTheTextFormAndVersionNamesTheTool) {
+  ProgramResult help = wp({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.standardOutput.find("Usage: korvan-wp make"),
+            std::string::npos);
+  EXPECT_NE(help.standardOutput.find("at-length=N"), std::string::npos);
+  EXPECT_NE(help.standardOutput.find("size=N"), std::string::npos);
+  ProgramResult version = wp({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.standardOutput.starts_with("korvan-wp "));
+  EXPECT_TRUE(version.standardOutput.ends_with("\n"));
+}
+
+TEST_F(KorvanWpTest, GenGivesTheSameBytesForTheSameSeed) {
+  auto gen = [&](const std::string& seed) {
+    ProgramResult result =
+        wp({"gen", "--records", "3000", "--seed", seed, "--keys", "50"});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    return result.standardOutput;
+  };
+  std::string first = gen("7");
+  EXPECT_EQ(first.size(), 3000 * kRecord);
+  EXPECT_EQ(gen("7"), first);
+  EXPECT_NE(gen("8"), first);
+  // Only the fields the search reads are set, so a dump makes it again.
+  EXPECT_EQ(make(dump(first, "GEN.DAT"), "gen.txt"), first);
+
+  ProgramResult none = wp({"gen", "--records", "0"});
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_EQ(none.standardOutput, "");
+}
+
+// The AT listing of a plain reading of the records, from the last whole
+// record down to record 2 (the files here have whole records only).
+std::string expectedAtListing(const std::string& file,
+                              const std::string& callSign) {
+  std::map<std::string, int> tallies;
+  for (std::size_t n = file.size() / kRecord; n >= 2; --n) {
+    std::string record = file.substr((n - 1) * kRecord, kRecord);
+    if (static_cast<unsigned char>(record[3]) > 33) continue;
+    std::size_t length =
+        std::min<std::size_t>(static_cast<unsigned char>(record[16]), 10);
+    std::string key = (record.substr(17, length) + "       ").substr(0, 7);
+    if (key != "       ") ++tallies[key];
+  }
+  std::string listing;
+  int column = 0;
+  for (const auto& [key, tally] : tallies) {
+    std::string entry = key + std::to_string(tally);
+    listing +=
+        entry + std::string(13 - std::min<std::size_t>(13, entry.size()), ' ');
+    if (++column == 6) {
+      listing += kCrLf;
+      column = 0;
+    }
+  }
+  listing += kCrLf;
+  return listing + callSign + ", Korvan Found  " +
+         std::to_string(tallies.size()) + "  current AT addresses as listed " +
+         kCrLf;
+}
+
+TEST_F(KorvanWpTest, GeneratedFileIsSearchedByKorvan) {
+  ProgramResult gen =
+      wp({"gen", "--records", "20000", "--seed", "3", "--keys", "120"});
+  ASSERT_EQ(gen.exitCode, 0) << gen.standardError;
+  writeFile(dir_.file("WP.DAT"), gen.standardOutput);
+  writeFile(dir_.file("KORVAN.CFG"), " \r\nWP.DAT\r\nWP.DAT\r\n\r\n");
+  ProgramOptions options;
+  options.directory = dir_.path().string();
+  ProgramResult korvan =
+      runProgram(builtProgram("korvan"), {"@U7 <Q9ZZZ> *AT"}, options);
+  EXPECT_EQ(korvan.exitCode, 0);
+  ASSERT_TRUE(fileExists(dir_.file("U7.OUT"))) << korvan.standardError;
+  std::string listing = readFile(dir_.file("U7.OUT"));
+  EXPECT_EQ(listing, expectedAtListing(gen.standardOutput, "Q9ZZZ"));
+  EXPECT_NE(listing.find("Found  120  current"), std::string::npos)
+      << "every one of the 120 addresses turns up in 20000 records";
+}
+
+// Runs korvan-wp with its standard output on a pseudo-terminal.
+struct TerminalRun {
+  int exitCode = -1;
+  std::string terminalOutput;
+  std::string standardError;
+};
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments,
+                          const std::string& directory) {
+  TerminalRun run;
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    return run;
+  }
+  std::string slaveName = ptsname(master);
+  std::string errorFile = directory + "/stderr.txt";
+  std::vector<std::string> argv = {builtProgram("korvan-wp")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argp;
+  for (std::string& a : argv) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (slave < 0 || error < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    dup2(slave, STDOUT_FILENO);
+    dup2(error, STDERR_FILENO);
+    execv(argp[0], argp.data());
+    _exit(127);
+  }
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char chunk[4096];
+  for (ssize_t got; (got = read(master, chunk, sizeof chunk)) > 0;) {
+    run.terminalOutput.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(master);
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (fileExists(errorFile)) run.standardError = readFile(errorFile);
+  return run;
+}
+
+TEST_F(KorvanWpTest, MakeAndGenRefuseATerminal) {
+  writeFile(dir_.file("wp.txt"), kSampleText);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"make", "wp.txt"},
+        std::vector<std::string>{"gen", "--records", "10"}}) {
+    SCOPED_TRACE(arguments[0]);
+    TerminalRun run = runOnTerminal(arguments, dir_.path().string());
+    if (run.exitCode == -1 && run.standardError.empty()) {
+      GTEST_SKIP() << "no pseudo-terminal could be opened";
+    }
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.terminalOutput, "");
+    EXPECT_NE(run.standardError.find("refusing to write a binary file to a "
+                                     "terminal"),
+              std::string::npos)
+        << run.standardError;
+  }
+  // dump prints text, so a terminal is where it belongs.
+  writeFile(dir_.file("WP.DAT"), std::string(kRecord, '\0'));
+  TerminalRun dump = runOnTerminal({"dump", "WP.DAT"}, dir_.path().string());
+  EXPECT_EQ(dump.exitCode, 0) << dump.standardError;
+  EXPECT_NE(dump.terminalOutput.find("# WP.DAT: 272 bytes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvan
