@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Builds the Debian package korvan in BUILD_DIR, installs it with dpkg,
+# answers a request with the installed korvan against a copy of the
+# installed sample BBS directory, checks the manual pages and korvan-wp,
+# then removes the package and checks that its files are gone.
+#   packaging/check-package.sh BUILD_DIR
+# Runs as root on a Debian machine that does not have korvan installed.
+# Needs cmake, a C++ compiler, dpkg-dev, file and man-db.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:?usage: check-package.sh BUILD_DIR}
+request='@U7 <Q1ABC> *AT'
+
+fail() {
+  echo "check-package: $*" >&2
+  exit 1
+}
+step() { echo "== $*" >&2; }
+
+[ "$(id -u)" = 0 ] || fail "must run as root (it installs with dpkg -i)"
+if dpkg-query -W -f='${Status}' korvan 2>/dev/null | grep -q installed; then
+  fail "korvan is installed already; remove it first (dpkg -r korvan)"
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/korvan-package.XXXXXX")
+installed=no
+cleanup() {
+  if [ "$installed" = yes ]; then dpkg --purge korvan >/dev/null 2>&1 || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+step "building the package in $build"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  generator=()
+  if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  cmake -S "$source_dir" -B "$build" "${generator[@]}" \
+    -DCMAKE_BUILD_TYPE=Release -DKORVAN_BUILD_TESTS=OFF \
+    -DKORVAN_BUILD_BENCHMARKS=OFF >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)"
+build=$(cd "$build" && pwd)
+rm -rf "$build/packages"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >&2
+debs=("$build"/packages/korvan_*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one korvan_*.deb"
+deb=${debs[0]}
+version=$(dpkg-deb -f "$deb" Version)
+dpkg-deb -f "$deb" Depends | grep -q libc6 ||
+  fail "the package declares no library dependencies: $(dpkg-deb -f "$deb" Depends)"
+
+step "installing $(basename "$deb")"
+# A trimmed image may exclude documentation and manual pages from every
+# package; the check needs this package's own.
+dpkg --path-include='/usr/share/doc/korvan/*' \
+  --path-include='/usr/share/man/man1/korvan*' \
+  --path-include='/usr/share/man/man8/korvan*' -i "$deb"
+installed=yes
+dpkg-query -L korvan >"$scratch/files.list"
+mapfile -t files < <(while read -r path; do
+  [ -d "$path" ] || echo "$path"
+done <"$scratch/files.list")
+for path in /usr/bin/korvan /usr/bin/korvan-wp /usr/share/man/man8/korvan.8 \
+  /usr/share/man/man1/korvan-wp.1 /usr/share/doc/korvan/examples/bbs/KORVAN.CFG \
+  /usr/share/doc/korvan/examples/bbs/WP.DAT \
+  /usr/share/doc/korvan/examples/callbook/callbook.txt; do
+  [ -f "$path" ] || fail "not installed: $path"
+done
+
+step "answering '$request' in a copy of the sample BBS directory"
+bbs=$scratch/bbs
+cp -R /usr/share/doc/korvan/examples/bbs "$bbs"
+# A clean environment, as a host BBS would give it: no callbook is asked.
+(cd "$bbs" && env -i PATH=/usr/bin:/bin /usr/bin/korvan "$request") \
+  2>"$scratch/stderr" || fail "korvan ended with exit code $?"
+[ ! -s "$scratch/stderr" ] || fail "korvan said: $(cat "$scratch/stderr")"
+[ ! -e "$bbs/ERROR.LOG" ] || fail "korvan logged: $(cat "$bbs/ERROR.LOG")"
+[ -f "$bbs/U7.OUT" ] || fail "no reply file U7.OUT"
+cat "$bbs/U7.OUT" >&2
+# The reply: table lines of cells (a 7-byte address, its count, blanks), the
+# summary line, then the sysop note; every line ends with CR LF.
+note=$(sed -n '4p' "$bbs/KORVAN.CFG")
+mapfile -t lines <"$bbs/U7.OUT"
+count=${#lines[@]}
+[ "$count" -ge 3 ] || fail "the reply has $count lines"
+for ((i = 0; i < count - 2; i++)); do
+  [[ ${lines[i]} =~ ^(.......[0-9]+\ *)+$'\r'$ ]] ||
+    fail "not a table line: ${lines[i]}"
+done
+summary='^Q1ABC, Korvan Found  ([0-9]+)  current AT addresses as listed '$'\r''$'
+[[ ${lines[count - 2]} =~ $summary ]] ||
+  fail "not the summary line: ${lines[count - 2]}"
+[ "${BASH_REMATCH[1]}" -gt 0 ] || fail "the listing found nothing"
+[ "${lines[count - 1]}" = "$note" ] || fail "no sysop note at the end"
+
+step "manual pages and korvan-wp"
+for page in korvan korvan-wp; do
+  where=$(man -w "$page") || fail "man -w $page finds nothing"
+  grep -qx "$where" <(printf '%s\n' "${files[@]}") ||
+    fail "man -w $page gives $where, not the packaged page"
+done
+[ "$(/usr/bin/korvan-wp --version)" = "korvan-wp $version" ] ||
+  fail "korvan-wp --version says $(/usr/bin/korvan-wp --version), not $version"
+/usr/bin/korvan-wp make /usr/share/doc/korvan/examples/bbs/wp.txt \
+  >"$scratch/WP.DAT"
+cmp -s "$scratch/WP.DAT" /usr/share/doc/korvan/examples/bbs/WP.DAT ||
+  fail "the installed WP.DAT is not the one the installed wp.txt makes"
+unit=/usr/lib/systemd/system/korvan-callbook@.service
+if [ -f "$unit" ]; then
+  [ -x /usr/bin/korvan-callbook ] || fail "$unit without korvan-callbook"
+  man -w korvan-callbook >/dev/null || fail "man -w korvan-callbook finds nothing"
+  if command -v systemd-analyze >/dev/null; then
+    cp "$unit" "$scratch/korvan-callbook@root.service"
+    systemd-analyze verify --man=no "$scratch/korvan-callbook@root.service" \
+      2>"$scratch/verify" || fail "$(cat "$scratch/verify")"
+    [ ! -s "$scratch/verify" ] || fail "systemd-analyze: $(cat "$scratch/verify")"
+  fi
+fi
+
+step "removing the package"
+dpkg -r korvan
+for path in "${files[@]}"; do
+  [ ! -e "$path" ] || fail "left behind after dpkg -r: $path"
+done
+dpkg --purge korvan
+installed=no
+if dpkg-query -W -f='${Status}' korvan 2>/dev/null | grep -q installed; then
+  fail "dpkg still lists korvan"
+fi
+echo "check-package: korvan $version installs, answers and removes cleanly" >&2
