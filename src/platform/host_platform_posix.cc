@@ -4,6 +4,7 @@
 #include "platform/command_interpreter_posix.h"
 #include "platform/console_posix.h"
 #include "platform/file_system_posix.h"
+#include "platform/multiplex_posix.h"
 #include "platform/platform.h"
 #include "platform/process_posix.h"
 
@@ -14,6 +15,7 @@ struct HostPlatform::Services {
   PosixConsole console{STDERR_FILENO};
   PosixProcess process;
   PosixCommandInterpreter commandInterpreter;
+  MultiplexPosix multiplex;
 };
 
 HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
@@ -21,6 +23,7 @@ HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
   platform_.console = &services_->console;
   platform_.process = &services_->process;
   platform_.commandInterpreter = &services_->commandInterpreter;
+  platform_.multiplex = &services_->multiplex;
 }
 
 HostPlatform::~HostPlatform() = default;

@@ -11,8 +11,10 @@ int openFile(const char* path, int flags, mode_t mode) {
 }
 
 constexpr SystemCalls kRealCalls = {
-    openFile, ::close, ::read,  ::pread, ::write,  ::lseek,
-    ::ftruncate, ::fstat, ::stat, ::lstat, ::unlink, ::opendir,
+    openFile,     ::close,  ::read,    ::pread, ::write,  ::lseek,
+    ::ftruncate,  ::fstat,  ::stat,    ::lstat, ::unlink, ::opendir,
+    ::mkdir,      ::socket, ::connect, ::bind,  ::listen, ::accept4,
+    ::getsockopt, ::send,   ::recv,    ::poll,
 };
 
 SystemCalls calls = kRealCalls;

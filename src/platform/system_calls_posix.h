@@ -1,9 +1,11 @@
-// The POSIX calls behind the file services, reachable through one table so
-// that a test can make, say, the third write fail with ENOSPC.
+// The POSIX calls behind the file and socket services, reachable through one
+// table so that a test can make, say, the third write fail with ENOSPC.
 #ifndef KORVAN_PLATFORM_SYSTEM_CALLS_POSIX_H_
 #define KORVAN_PLATFORM_SYSTEM_CALLS_POSIX_H_
 
 #include <dirent.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -22,6 +24,16 @@ struct SystemCalls {
   int (*lstat)(const char* path, struct stat* info);
   int (*unlink)(const char* path);
   DIR* (*opendir)(const char* path);
+  int (*mkdir)(const char* path, mode_t mode);
+  int (*socket)(int domain, int type, int protocol);
+  int (*connect)(int fd, const sockaddr* address, socklen_t size);
+  int (*bind)(int fd, const sockaddr* address, socklen_t size);
+  int (*listen)(int fd, int backlog);
+  int (*accept4)(int fd, sockaddr* address, socklen_t* size, int flags);
+  int (*getsockopt)(int fd, int level, int name, void* value, socklen_t* size);
+  ssize_t (*send)(int fd, const void* buffer, size_t size, int flags);
+  ssize_t (*recv)(int fd, void* buffer, size_t size, int flags);
+  int (*poll)(pollfd* fds, nfds_t count, int timeout);
 };
 
 // The table in use. Tests may replace entries and must put them back

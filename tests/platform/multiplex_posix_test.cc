@@ -1,0 +1,537 @@
+// The caller's side of the multiplex socket against peers written here: a
+// well-behaved one, and peers that stall, hang up, talk nonsense or cannot
+// be trusted. Everything short of a good answer must read as nobody
+// resident: registers back as handed in, reply buffer untouched, in time.
+#include "platform/multiplex_posix.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "callbook/callbook.h"
+#include "platform/multiplex_format.h"
+#include "platform/system_calls_posix.h"
+#include "support/fake_process.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeProcess;
+using testing::TempDir;
+
+constexpr std::chrono::milliseconds kShortLimit{300};
+// Time a caller may take beyond its deadline before it counts as hanging.
+constexpr std::chrono::milliseconds kSlack{700};
+
+using Clock = std::chrono::steady_clock;
+
+// Reads whatever the caller sends until it hangs up, or for five seconds at
+// most, so that a stalling peer never outlives its test by long.
+void drainUntilHangUp(int fd) {
+  char chunk[4096];
+  auto until = Clock::now() + 5s;
+  while (Clock::now() < until) {
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, 50) <= 0) continue;
+    if (recv(fd, chunk, sizeof chunk, 0) <= 0) return;
+  }
+}
+
+// One call frame, read whole (blocking, bounded by the caller's deadline).
+std::optional<Frame> readCall(int fd) {
+  std::vector<std::uint8_t> bytes(kFrameHeaderSize);
+  auto until = Clock::now() + 5s;
+  if (!receiveAllBefore(fd, bytes, until)) return std::nullopt;
+  std::optional<std::size_t> body = frameBodyLength(bytes, FrameKind::kCall);
+  if (!body) return std::nullopt;
+  bytes.resize(kFrameHeaderSize + *body);
+  if (!receiveAllBefore(fd, std::span(bytes).subspan(kFrameHeaderSize),
+                        until)) {
+    return std::nullopt;
+  }
+  return decodeFrame(bytes, FrameKind::kCall);
+}
+
+void sendBytes(int fd, std::span<const std::uint8_t> bytes) {
+  sendAllBefore(fd, bytes, Clock::now() + 5s);
+}
+
+// The answer a resident program would give: AL = 01h, and the reply buffer
+// with "ANSWERED" at its start.
+std::vector<std::uint8_t> goodAnswer(const Frame& call) {
+  RegisterSet out = call.registers;
+  out.ax = static_cast<std::uint16_t>((out.ax & 0xFF00) | 0x01);
+  std::vector<char> reply = call.reply;
+  std::string mark = "ANSWERED";
+  std::copy_n(mark.begin(), std::min(mark.size(), reply.size()), reply.begin());
+  return encodeFrame(FrameKind::kAnswer, call.form, out, {}, reply)
+      .value_or(std::vector<std::uint8_t>{});
+}
+
+void answerWell(int fd) {
+  if (std::optional<Frame> call = readCall(fd))
+    sendBytes(fd, goodAnswer(*call));
+  drainUntilHangUp(fd);
+}
+
+using Behaviour = std::function<void(int fd)>;
+
+// A listener on a socket path whose thread treats every caller with one
+// behaviour. With accepting false it listens but never takes a call.
+class FakePeer {
+ public:
+  FakePeer(const std::string& path, Behaviour behaviour, bool accepting = true)
+      : behaviour_(std::move(behaviour)) {
+    listener_ = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address = *unixSocketAddress(path);
+    if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address),
+               sizeof address) != 0 ||
+        ::listen(listener_.get(), 16) != 0) {
+      ADD_FAILURE() << "cannot listen on " << path;
+      return;
+    }
+    if (accepting) thread_ = std::thread([this] { serve(); });
+  }
+  ~FakePeer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd entry{listener_.get(), POLLIN, 0};
+      if (poll(&entry, 1, 20) <= 0) continue;
+      UniqueFd caller(::accept4(listener_.get(), nullptr, nullptr,
+                                SOCK_CLOEXEC | SOCK_NONBLOCK));
+      if (caller.valid()) behaviour_(caller.get());
+    }
+  }
+
+  Behaviour behaviour_;
+  UniqueFd listener_;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+};
+
+std::vector<std::uint8_t> answerHeader(InterruptForm form,
+                                       std::uint32_t replyLength) {
+  std::vector<std::uint8_t> header =
+      *encodeFrame(FrameKind::kAnswer, form, RegisterSet{}, {}, {});
+  writeUint32(header, kReplyLengthOffset, replyLength);
+  return header;
+}
+
+struct PeerCase {
+  const char* what;
+  Behaviour behaviour;
+  bool accepting = true;
+};
+
+std::vector<PeerCase> faultyPeers() {
+  return {
+      {"stalls after the call", [](int fd) { drainUntilHangUp(fd); }},
+      {"never accepts", nullptr, false},
+      {"hangs up at once", [](int) {}},
+      {"hangs up after half a header",
+       [](int fd) {
+         readCall(fd);
+         std::vector<std::uint8_t> half =
+             answerHeader(InterruptForm::kShort, 0);
+         half.resize(kFrameHeaderSize / 2);
+         sendBytes(fd, half);
+       }},
+      {"sends garbage",
+       [](int fd) {
+         readCall(fd);
+         sendBytes(fd, std::vector<std::uint8_t>(kFrameHeaderSize, 'G'));
+         drainUntilHangUp(fd);
+       }},
+      {"announces a huge reply",
+       [](int fd) {
+         std::optional<Frame> call = readCall(fd);
+         sendBytes(fd, answerHeader(call ? call->form : InterruptForm::kFull,
+                                    0xFFFFFFF0u));
+         drainUntilHangUp(fd);
+       }},
+      {"sends half its reply and hangs up",
+       [](int fd) {
+         std::optional<Frame> call = readCall(fd);
+         if (!call) return;
+         std::vector<std::uint8_t> answer = goodAnswer(*call);
+         answer.resize(answer.size() > kFrameHeaderSize
+                           ? kFrameHeaderSize +
+                                 (answer.size() - kFrameHeaderSize) / 2
+                           : kFrameHeaderSize / 2);
+         sendBytes(fd, answer);
+       }},
+      {"answers with a reply of another length",
+       [](int fd) {
+         std::optional<Frame> call = readCall(fd);
+         if (!call) return;
+         if (call->form == InterruptForm::kShort)
+           call->form = InterruptForm::kFull;
+         call->reply.push_back(' ');
+         sendBytes(fd, goodAnswer(*call));
+         drainUntilHangUp(fd);
+       }},
+      {"answers in the other form",
+       [](int fd) {
+         std::optional<Frame> call = readCall(fd);
+         if (!call) return;
+         call->form = call->form == InterruptForm::kShort
+                          ? InterruptForm::kFull
+                          : InterruptForm::kShort;
+         call->reply.clear();
+         sendBytes(fd, goodAnswer(*call));
+         drainUntilHangUp(fd);
+       }},
+      {"sends a call frame back",
+       [](int fd) {
+         std::optional<Frame> call = readCall(fd);
+         if (!call) return;
+         sendBytes(fd, encodeFrame(FrameKind::kCall, call->form,
+                                   call->registers, {}, call->reply)
+                           .value_or(std::vector<std::uint8_t>{}));
+         drainUntilHangUp(fd);
+       }},
+      {"answers after the deadline",
+       [](int fd) {
+         std::optional<Frame> call = readCall(fd);
+         std::this_thread::sleep_for(kShortLimit + 200ms);
+         if (call) sendBytes(fd, goodAnswer(*call));
+         drainUntilHangUp(fd);
+       }},
+  };
+}
+
+class MultiplexPosixTest : public ::testing::Test {
+ protected:
+  std::string socketPath(std::uint8_t id = 0x99) const {
+    return multiplexSocketPath(dir_.path().string(), id);
+  }
+  std::string directory() const { return dir_.path().string(); }
+
+  TempDir dir_;
+};
+
+// What a DOS program sees when nobody answers: every register as handed in
+// (FLAGS through the mask), DS and ES of the short form untouched, the reply
+// buffer as it was. Both calls must return within the deadline.
+void expectNobodyResident(const std::string& directory) {
+  RegisterSet in{0x9900, 1, 2, 3, 4, 5, 6, 0xFFFF, 7, 8};
+  RegisterSet handed = in;
+  handed.flags = 0x0FD5;
+  {
+    MultiplexPosix multiplex(directory, kShortLimit);
+    RegisterSet out;
+    out.ds = 0x1234;
+    out.es = 0x5678;
+    auto start = Clock::now();
+    multiplex.callInterrupt(in, out);
+    EXPECT_LT(Clock::now() - start, kShortLimit + kSlack);
+    RegisterSet expected = handed;
+    expected.ds = 0x1234;
+    expected.es = 0x5678;
+    EXPECT_EQ(out, expected) << "short form";
+  }
+  {
+    MultiplexPosix multiplex(directory, kShortLimit);
+    RegisterSet out;
+    in.ax = 0x9901;
+    handed.ax = 0x9901;
+    const char request[] = {0x03};
+    std::string reply(100, ' ');
+    auto start = Clock::now();
+    multiplex.callInterrupt(in, out, request, reply);
+    EXPECT_LT(Clock::now() - start, kShortLimit + kSlack);
+    EXPECT_EQ(out, handed) << "full form";
+    EXPECT_EQ(reply, std::string(100, ' '));
+  }
+}
+
+bool answersAsResident(const std::string& directory) {
+  MultiplexPosix multiplex(directory, kShortLimit);
+  RegisterSet in;
+  in.ax = 0x9900;
+  RegisterSet out;
+  multiplex.callInterrupt(in, out);
+  return out.ax == 0x9901;
+}
+
+TEST_F(MultiplexPosixTest, WellBehavedPeerAnswersBothForms) {
+  FakePeer peer(socketPath(), answerWell);
+  MultiplexPosix multiplex(directory());
+  RegisterSet in{0x9900, 1, 2, 3, 4, 5, 6, 0xFFFF, 7, 8};
+  RegisterSet out;
+  out.ds = 0x1234;
+  multiplex.callInterrupt(in, out);
+  EXPECT_EQ(out.ax, 0x9901);
+  EXPECT_EQ(out.bx, 1);
+  EXPECT_EQ(out.flags, 0x0FD5) << "FLAGS are handed in through the mask";
+  EXPECT_EQ(out.ds, 0x1234) << "the short form leaves DS alone";
+
+  in.ax = 0x9901;
+  const char request[] = {0x04, 0, 0, 0, 0, '?'};
+  std::string reply(600, ' ');
+  multiplex.callInterrupt(in, out, request, reply);
+  EXPECT_EQ(out.ds, 7);
+  EXPECT_EQ(out.es, 8);
+  EXPECT_EQ(reply.substr(0, 10), "ANSWERED  ");
+  EXPECT_EQ(reply.size(), 600u);
+}
+
+TEST_F(MultiplexPosixTest, FaultyPeersReadAsNotResident) {
+  for (const PeerCase& c : faultyPeers()) {
+    SCOPED_TRACE(std::string("peer ") + c.what);
+    std::filesystem::remove(socketPath());
+    FakePeer peer(socketPath(), c.behaviour, c.accepting);
+    expectNobodyResident(directory());
+
+    FakeProcess process;
+    Text name = "Q1ABC";
+    MultiplexPosix multiplex(directory(), kShortLimit);
+    lookUpCallbookName(process, multiplex, name);
+    EXPECT_EQ(name, "Q1ABC");
+  }
+}
+
+TEST_F(MultiplexPosixTest, MissingOrUnusableSocketReadsAsNotResident) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+  } cases[] = {
+      {"no socket", [](const std::string&) {}},
+      {"a regular file",
+       [](const std::string& p) { testing::writeFile(p, "x"); }},
+      {"a directory",
+       [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"a socket nobody listens on",
+       [](const std::string& p) {
+         UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+         sockaddr_un address = *unixSocketAddress(p);
+         ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address),
+                sizeof address);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(socketPath());
+    c.make(socketPath());
+    expectNobodyResident(directory());
+  }
+  std::filesystem::remove_all(socketPath());
+  expectNobodyResident(directory() + "/missing");
+}
+
+TEST_F(MultiplexPosixTest, EachCallGoesToTheSocketOfItsMultiplexId) {
+  FakePeer peer(socketPath(0xC8), answerWell);
+  MultiplexPosix multiplex(directory(), kShortLimit);
+  RegisterSet in;
+  RegisterSet out;
+  in.ax = 0xC800;
+  multiplex.callInterrupt(in, out);
+  EXPECT_EQ(out.ax, 0xC801);
+  in.ax = 0x9900;
+  multiplex.callInterrupt(in, out);
+  EXPECT_EQ(out.ax, 0x9900) << "nobody listens under 99h";
+  EXPECT_EQ(multiplexSocketPath("/d", 0x0A), "/d/mux-0A");
+}
+
+TEST_F(MultiplexPosixTest, OneDeadlineCoversTheWholeConversation) {
+  // Resident for the installation check, then silent: the two requests
+  // share what is left of one second instead of getting a second each.
+  FakePeer peer(socketPath(), [](int fd) {
+    std::optional<Frame> call = readCall(fd);
+    if (call && call->form == InterruptForm::kShort) {
+      sendBytes(fd, goodAnswer(*call));
+    }
+    drainUntilHangUp(fd);
+  });
+  MultiplexPosix multiplex(directory());
+  FakeProcess process;
+  Text name = "Q1ABC";
+  auto start = Clock::now();
+  lookUpCallbookName(process, multiplex, name);
+  auto took = Clock::now() - start;
+  EXPECT_EQ(name, "") << "resident, but the call-sign reply stayed blank";
+  EXPECT_GE(took, 900ms);
+  EXPECT_LT(took, kConversationLimit + kSlack);
+}
+
+TEST_F(MultiplexPosixTest, UntrustedSocketDirectoryIsRefused) {
+  FakePeer peer(socketPath(), answerWell);
+  ASSERT_TRUE(answersAsResident(directory())) << "the peer itself works";
+  struct Case {
+    const char* what;
+    mode_t mode;
+  } cases[] = {{"writable by others", 0703},
+               {"writable by the group", 0730},
+               {"writable by everybody", 0777}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(directory().c_str(), c.mode), 0);
+    EXPECT_FALSE(answersAsResident(directory()));
+  }
+  ASSERT_EQ(chmod(directory().c_str(), 0700), 0);
+
+  std::string link = directory() + "-link";
+  std::filesystem::create_directory_symlink(directory(), link);
+  EXPECT_FALSE(answersAsResident(link)) << "a link to the directory";
+  std::filesystem::remove(link);
+}
+
+TEST_F(MultiplexPosixTest, DirectoryOfAnotherUserIsRefused) {
+  if (!testing::runningAsRoot()) GTEST_SKIP() << "needs root to chown";
+  FakePeer peer(socketPath(), answerWell);
+  ASSERT_EQ(chown(directory().c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(answersAsResident(directory()));
+  ASSERT_EQ(chown(directory().c_str(), 0, 0), 0);
+  EXPECT_TRUE(answersAsResident(directory()));
+}
+
+TEST_F(MultiplexPosixTest, PeerRunningAsAnotherUserIsRefused) {
+  if (!testing::runningAsRoot()) GTEST_SKIP() << "needs root to change user";
+  // The child binds as root, then becomes nobody before it listens: the
+  // credentials a caller sees are those of the listen.
+  UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address = *unixSocketAddress(socketPath());
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address),
+                   sizeof address),
+            0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    if (::listen(listener.get(), 4) != 0) _exit(1);
+    for (;;) {
+      int fd = ::accept(listener.get(), nullptr, nullptr);
+      if (fd < 0) _exit(1);
+      answerWell(fd);
+      ::close(fd);
+    }
+  }
+  // Wait for the child's listen before calling.
+  for (int i = 0; i < 100; ++i) {
+    UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM, 0));
+    if (::connect(probe.get(), reinterpret_cast<sockaddr*>(&address),
+                  sizeof address) == 0) {
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_FALSE(answersAsResident(directory()));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+// System calls that fail the way an exhausted or interrupted process sees
+// them; each case restores the real calls when it ends.
+class SystemCallFault {
+ public:
+  ~SystemCallFault() { restoreSystemCalls(); }
+};
+
+int interruptedPolls = 0;
+
+TEST_F(MultiplexPosixTest, FailingSystemCallsReadAsNotResident) {
+  FakePeer peer(socketPath(), answerWell);
+  struct Case {
+    const char* what;
+    std::function<void(SystemCalls&)> inject;
+  } cases[] = {
+      {"no descriptor left",
+       [](SystemCalls& calls) {
+         calls.socket = [](int, int, int) {
+           errno = EMFILE;
+           return -1;
+         };
+       }},
+      {"peer credentials unavailable",
+       [](SystemCalls& calls) {
+         calls.getsockopt = [](int, int, int, void*, socklen_t*) {
+           errno = ENOPROTOOPT;
+           return -1;
+         };
+       }},
+      {"connection reset while reading",
+       [](SystemCalls& calls) {
+         calls.recv = [](int, void*, size_t, int) -> ssize_t {
+           errno = ECONNRESET;
+           return -1;
+         };
+       }},
+      {"sending fails",
+       [](SystemCalls& calls) {
+         calls.send = [](int, const void*, size_t, int) -> ssize_t {
+           errno = EPIPE;
+           return -1;
+         };
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SystemCallFault fault;
+    c.inject(systemCalls());
+    expectNobodyResident(directory());
+  }
+}
+
+TEST_F(MultiplexPosixTest, InterruptedWaitsAreResumed) {
+  FakePeer peer(socketPath(), answerWell);
+  SystemCallFault fault;
+  interruptedPolls = 0;
+  systemCalls().poll = [](pollfd* fds, nfds_t count, int timeout) {
+    if (++interruptedPolls % 2 == 1) {
+      errno = EINTR;
+      return -1;
+    }
+    return ::poll(fds, count, timeout);
+  };
+  EXPECT_TRUE(answersAsResident(directory()));
+  EXPECT_GT(interruptedPolls, 0);
+}
+
+TEST(MultiplexSocketDirectoryTest, RuntimeDirectoryOrTmpOfTheUser) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  std::string savedValue = saved ? saved : "";
+  std::string tmp = "/tmp/korvan-" + std::to_string(geteuid());
+  struct Case {
+    const char* value;  // nullptr: unset
+    std::string directory;
+  } cases[] = {{"/run/user/7", "/run/user/7/korvan"},
+               {nullptr, tmp},
+               {"", tmp},
+               {"relative/dir", tmp}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value) {
+      setenv("XDG_RUNTIME_DIR", c.value, 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+    EXPECT_EQ(multiplexSocketDirectory(), c.directory);
+  }
+  if (saved) {
+    setenv("XDG_RUNTIME_DIR", savedValue.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+}
+
+}  // namespace
+}  // namespace korvan
