@@ -44,7 +44,9 @@ build=$(cd "$build" && pwd)
 rm -rf "$build/packages"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >&2
 debs=("$build"/packages/korvan_*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one korvan_*.deb"
+if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
+  fail "expected one korvan_*.deb in $build/packages"
+fi
 deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
 dpkg-deb -f "$deb" Depends | grep -q libc6 ||
