@@ -1,0 +1,125 @@
+#include "callbook/callbook_database.h"
+
+#include <array>
+
+namespace korvan {
+namespace {
+
+constexpr std::string_view kSpacing = " \t";
+constexpr char kUlsSeparator = '|';
+constexpr std::size_t kUlsCallSignField = 5;
+constexpr std::size_t kUlsEntityNameField = 8;
+constexpr std::size_t kUlsFirstNameField = 9;
+
+std::string_view trimSpacing(std::string_view text) {
+  std::size_t first = text.find_first_not_of(kSpacing);
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(kSpacing);
+  return text.substr(first, last - first + 1);
+}
+
+DatabaseLine skipped() { return DatabaseLine{}; }
+
+DatabaseLine malformed(std::string_view problem) {
+  DatabaseLine line;
+  line.kind = DatabaseLine::Kind::kMalformed;
+  line.problem = problem;
+  return line;
+}
+
+DatabaseLine entry(std::string_view callSign, std::string_view name) {
+  if (callSign.size() > kLongestCallSign) {
+    return malformed("call sign longer than 70 bytes");
+  }
+  DatabaseLine line;
+  line.kind = DatabaseLine::Kind::kEntry;
+  line.callSign = callSign;
+  line.name = name;
+  return line;
+}
+
+// A ULS record type is two capital letters (EN, HD, AM, ...).
+bool isRecordType(std::string_view field) {
+  return field.size() == 2 && field[0] >= 'A' && field[0] <= 'Z' &&
+         field[1] >= 'A' && field[1] <= 'Z';
+}
+
+// The first count fields of a "|"-separated record; fewer when the record
+// has fewer.
+template <std::size_t count>
+std::size_t splitFields(std::string_view record,
+                        std::array<std::string_view, count>& fields) {
+  std::size_t found = 0;
+  while (found < count) {
+    std::size_t end = record.find(kUlsSeparator);
+    fields[found++] = record.substr(0, end);
+    if (end == std::string_view::npos) break;
+    record.remove_prefix(end + 1);
+  }
+  return found;
+}
+
+}  // namespace
+
+void CallbookDatabase::add(std::string_view callSign, std::string_view name) {
+  std::string_view served = name.substr(0, kServedNameLength);
+  std::size_t last = served.find_last_not_of(kBlank);
+  served = served.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  names_.insert_or_assign(upperCase(callSign), Text(served));
+}
+
+std::optional<std::string_view> CallbookDatabase::nameFor(
+    std::string_view callSign) const {
+  auto found = names_.find(upperCase(callSign));
+  if (found == names_.end()) return std::nullopt;
+  return std::string_view(found->second);
+}
+
+DatabaseLine parseTextLine(std::string_view line) {
+  if (!line.empty() && line.front() == '#') return skipped();
+  std::string_view rest = trimSpacing(line);
+  if (rest.empty()) return skipped();
+  std::size_t end = rest.find_first_of(kSpacing);
+  if (end == std::string_view::npos)
+    return malformed("no name after the call sign");
+  return entry(rest.substr(0, end), trimSpacing(rest.substr(end)));
+}
+
+DatabaseLine parseUlsLine(std::string_view line) {
+  if (line.empty()) return skipped();
+  std::array<std::string_view, kUlsFirstNameField> fields;
+  std::size_t count = splitFields(line, fields);
+  if (count == 1) return malformed("not a |-separated record");
+  if (fields[0] != "EN") {
+    return isRecordType(fields[0]) ? skipped()
+                                   : malformed("unknown record type");
+  }
+  if (count < kUlsFirstNameField)
+    return malformed("EN record with fewer than 9 fields");
+  std::string_view callSign = trimSpacing(fields[kUlsCallSignField - 1]);
+  if (callSign.empty()) return malformed("EN record without a call sign");
+  std::string_view name = trimSpacing(fields[kUlsFirstNameField - 1]);
+  if (name.empty()) name = trimSpacing(fields[kUlsEntityNameField - 1]);
+  if (name.empty()) return malformed("EN record without a name");
+  return entry(callSign, name);
+}
+
+CallbookDatabase loadCallbookDatabase(std::istream& input,
+                                      CallbookFormat format,
+                                      const BadLineReport& report) {
+  auto parse = format == CallbookFormat::kUls ? parseUlsLine : parseTextLine;
+  CallbookDatabase database;
+  std::string line;
+  for (std::size_t number = 1; std::getline(input, line); ++number) {
+    if (!line.empty() && line.back() == kCarriageReturn) line.pop_back();
+    DatabaseLine parsed = parse(line);
+    if (parsed.kind == DatabaseLine::Kind::kEntry) {
+      database.add(parsed.callSign, parsed.name);
+    } else if (parsed.kind == DatabaseLine::Kind::kMalformed) {
+      report(number, parsed.problem);
+    }
+  }
+  return database;
+}
+
+}  // namespace korvan

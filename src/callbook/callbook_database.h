@@ -1,0 +1,75 @@
+// The resident callbook's database: call signs and the names served for
+// them, read from a text list or from the FCC ULS EN.dat dump. Call signs
+// compare without regard to ASCII letter case; a name is kept as the reply
+// serves it, at most 11 bytes.
+#ifndef KORVAN_CALLBOOK_CALLBOOK_DATABASE_H_
+#define KORVAN_CALLBOOK_CALLBOOK_DATABASE_H_
+
+#include <cstddef>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/text.h"
+
+namespace korvan {
+
+enum class CallbookFormat { kText, kUls };
+
+// The reply's name field holds at most 11 bytes and begins at byte 70, so a
+// call sign written at byte 0 may be 70 bytes long.
+inline constexpr std::size_t kServedNameLength = 11;
+inline constexpr std::size_t kLongestCallSign = 70;
+
+class CallbookDatabase {
+ public:
+  // Adds an entry, or replaces the entry of the same call sign. The name is
+  // cut to kServedNameLength bytes and loses the blanks that cutting leaves
+  // at its end.
+  void add(std::string_view callSign, std::string_view name);
+  // The name served for a call sign, or nothing for an unknown one.
+  std::optional<std::string_view> nameFor(std::string_view callSign) const;
+  std::size_t size() const { return names_.size(); }
+  void reserve(std::size_t entries) { names_.reserve(entries); }
+
+ private:
+  std::unordered_map<Text, Text> names_;  // upper-case call sign -> name
+};
+
+// One line of a database file: an entry, a line that holds none by design
+// (a comment, an empty line, another ULS record type), or a malformed line
+// with the reason.
+struct DatabaseLine {
+  enum class Kind { kEntry, kSkipped, kMalformed };
+  Kind kind = Kind::kSkipped;
+  std::string_view callSign;
+  std::string_view name;
+  std::string_view problem;
+};
+
+// The call sign, blanks or tabs, then the name to the end of the line,
+// trimmed. Empty lines and lines that begin with "#" are skipped.
+DatabaseLine parseTextLine(std::string_view line);
+
+// An EN record of the ULS dump: fields separated by "|", the call sign in
+// field 5, the entity name in field 8, the first name in field 9. The name
+// is the first name, or the entity name when the first name is empty.
+// Records of other types are skipped.
+DatabaseLine parseUlsLine(std::string_view line);
+
+using BadLineReport =
+    std::function<void(std::size_t lineNumber, std::string_view problem)>;
+
+// Every line of input, numbered from 1 and ended by LF (a CR before it is
+// dropped). A malformed line goes to report and loading goes on; a call sign
+// that occurs again keeps its last entry.
+CallbookDatabase loadCallbookDatabase(std::istream& input,
+                                      CallbookFormat format,
+                                      const BadLineReport& report);
+
+}  // namespace korvan
+
+#endif  // KORVAN_CALLBOOK_CALLBOOK_DATABASE_H_

@@ -1,0 +1,200 @@
+#include "callbook/callbook_database.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvan {
+namespace {
+
+using Kind = DatabaseLine::Kind;
+using BadLines = std::vector<std::pair<std::size_t, std::string>>;
+
+const std::string kEnDat =
+    std::string(KORVAN_SOURCE_DIR) + "/tests/callbook/data/EN.dat";
+
+std::string kindName(Kind kind) {
+  switch (kind) {
+    case Kind::kEntry:
+      return "entry";
+    case Kind::kSkipped:
+      return "skipped";
+    case Kind::kMalformed:
+      return "malformed";
+  }
+  return "?";
+}
+
+struct LineCase {
+  std::string line;
+  Kind kind;
+  std::string callSign = "";
+  std::string name = "";
+};
+
+void expectParsed(DatabaseLine (*parse)(std::string_view),
+                  const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\"");
+    DatabaseLine parsed = parse(c.line);
+    EXPECT_EQ(kindName(parsed.kind), kindName(c.kind));
+    if (c.kind == Kind::kEntry) {
+      EXPECT_EQ(parsed.callSign, c.callSign);
+      EXPECT_EQ(parsed.name, c.name);
+    }
+    EXPECT_EQ(parsed.problem.empty(), c.kind != Kind::kMalformed);
+  }
+}
+
+TEST(CallbookTextLineTest, CallSignThenNameToTheEndOfTheLine) {
+  expectParsed(parseTextLine,
+               {
+                   {"Q1ABC Alma", Kind::kEntry, "Q1ABC", "Alma"},
+                   {"Q1ABC\tAlma", Kind::kEntry, "Q1ABC", "Alma"},
+                   {"Q1ABC \t  Mary Ann  Quist \t", Kind::kEntry, "Q1ABC",
+                    "Mary Ann  Quist"},
+                   {"  Q1ABC Alma", Kind::kEntry, "Q1ABC", "Alma"},
+                   {"q1abc alma", Kind::kEntry, "q1abc", "alma"},
+                   {"Q1ABC/P Alma # not a comment", Kind::kEntry, "Q1ABC/P",
+                    "Alma # not a comment"},
+                   {"", Kind::kSkipped},
+                   {" \t ", Kind::kSkipped},
+                   {"# Q1ABC Alma", Kind::kSkipped},
+                   {"#", Kind::kSkipped},
+                   {"Q1ABC", Kind::kMalformed},
+                   {"Q1ABC  \t ", Kind::kMalformed},
+                   {std::string(70, 'Q') + " Long", Kind::kEntry,
+                    std::string(70, 'Q'), "Long"},
+                   {std::string(71, 'Q') + " Long", Kind::kMalformed},
+               });
+}
+
+TEST(CallbookUlsLineTest, FirstNameOrEntityNameOfEnRecords) {
+  expectParsed(
+      parseUlsLine,
+      {
+          {"EN|1|||Q1ABC|L|L1|QUIST, ALMA|ALMA|B|QUIST|||", Kind::kEntry,
+           "Q1ABC", "ALMA"},
+          {"EN|1|||Q1ABC|L|L1|QUIST, ALMA|ALMA", Kind::kEntry, "Q1ABC", "ALMA"},
+          {"EN|2|||Q2CLB|B|L2|QUARRY RADIO CLUB||||", Kind::kEntry, "Q2CLB",
+           "QUARRY RADIO CLUB"},
+          {"EN|2|||Q2CLB|B|L2| QUARRY CLUB |  |||", Kind::kEntry, "Q2CLB",
+           "QUARRY CLUB"},
+          {"EN|3||| q3abc |L|L3|X| Ola |", Kind::kEntry, "q3abc", "Ola"},
+          {"HD|1|||Q1ABC|A|HA|01/01/2020", Kind::kSkipped},
+          {"AM|1|||Q1ABC|E", Kind::kSkipped},
+          {"", Kind::kSkipped},
+          {"EN|1|||Q1ABC|L|L1|QUIST, ALMA", Kind::kMalformed},
+          {"EN|1|||Q1ABC", Kind::kMalformed},
+          {"EN|1||||L|L1|QUIST, ALMA|ALMA|", Kind::kMalformed},
+          {"EN|1|||Q1ABC|L|L1|||", Kind::kMalformed},
+          {"EN", Kind::kMalformed},
+          {"Q1ABC Alma", Kind::kMalformed},
+          {"en|1|||Q1ABC|L|L1|QUIST, ALMA|ALMA|", Kind::kMalformed},
+          {"XYZ|1|||Q1ABC|L|L1|QUIST, ALMA|ALMA|", Kind::kMalformed},
+      });
+}
+
+TEST(CallbookDatabaseTest, CallSignsMatchInEitherCaseAndTheLastEntryWins) {
+  CallbookDatabase database;
+  database.add("q1abc", "Alma");
+  database.add("Q2ABC", "Jorun");
+  database.add("Q1ABC", "Alma Two");
+  EXPECT_EQ(database.size(), 2u);
+  struct Case {
+    const char* callSign;
+    std::optional<std::string_view> name;
+  } cases[] = {{"Q1ABC", "Alma Two"}, {"q1abc", "Alma Two"},
+               {"q2AbC", "Jorun"},    {"Q3ABC", std::nullopt},
+               {"", std::nullopt},    {"Q1AB", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.callSign);
+    EXPECT_EQ(database.nameFor(c.callSign), c.name);
+  }
+}
+
+TEST(CallbookDatabaseTest, NamesAreCutToElevenBytesWithoutTrailingBlanks) {
+  struct Case {
+    const char* name;
+    const char* served;
+  } cases[] = {{"Bartholomew", "Bartholomew"},
+               {"Bartholomews", "Bartholomew"},
+               {"Mary Ann Quist", "Mary Ann Qu"},
+               {"Ann Maria   Quist", "Ann Maria"},
+               {"Jo", "Jo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallbookDatabase database;
+    database.add("Q1ABC", c.name);
+    EXPECT_EQ(database.nameFor("Q1ABC"), c.served);
+  }
+}
+
+CallbookDatabase load(const std::string& text, CallbookFormat format,
+                      BadLines& bad) {
+  std::istringstream input(text);
+  return loadCallbookDatabase(input, format,
+                              [&](std::size_t line, std::string_view problem) {
+                                bad.emplace_back(line, std::string(problem));
+                              });
+}
+
+TEST(CallbookLoadTest, TextFileWithCommentsBadLinesAndRepeats) {
+  BadLines bad;
+  CallbookDatabase database = load(
+      "# sample\r\nQ1ABC Alma\r\n\r\nQ1ABD\r\nq1abc   Alma Quist\n"
+      "Q2ABC\tJorun\nQ3ABC",
+      CallbookFormat::kText, bad);
+  EXPECT_EQ(database.size(), 2u);
+  EXPECT_EQ(database.nameFor("Q1ABC"), "Alma Quist");
+  EXPECT_EQ(database.nameFor("Q2ABC"), "Jorun");
+  ASSERT_EQ(bad.size(), 2u);
+  EXPECT_EQ(bad[0].first, 4u);
+  EXPECT_EQ(bad[1].first, 7u) << "the last line needs no line end";
+  EXPECT_FALSE(bad[0].second.empty());
+}
+
+TEST(CallbookLoadTest, EnDatFixture) {
+  std::ifstream input(kEnDat, std::ios::binary);
+  ASSERT_TRUE(input) << kEnDat;
+  BadLines bad;
+  CallbookDatabase database =
+      loadCallbookDatabase(input, CallbookFormat::kUls,
+                           [&](std::size_t line, std::string_view problem) {
+                             bad.emplace_back(line, std::string(problem));
+                           });
+  std::map<std::string, std::string> expected = {
+      {"Q1AAA", "ASTA"},         // the repeated call sign keeps its last
+      {"Q1BBB", "BARTHOLOMEW"},  // eleven letters, the whole first name
+      {"Q2CLB", "QUARRY HILL"},  // club: the entity name, cut
+      {"Q3CCC", "Cora"},         // the call sign was in lower case
+      {"Q5QRP", "Q5 QRP SOCI"},  // blank first name: the entity name
+      {"Q6XYZ", "ZED"},          // after the malformed lines
+  };
+  EXPECT_EQ(database.size(), expected.size());
+  for (const auto& [callSign, name] : expected) {
+    SCOPED_TRACE(callSign);
+    EXPECT_EQ(database.nameFor(callSign), name);
+  }
+  EXPECT_EQ(database.nameFor("Q4BAD"), std::nullopt);
+  BadLines expectedBad = {{6, "EN record with fewer than 9 fields"},
+                          {8, "EN record without a call sign"},
+                          {10, "not a |-separated record"}};
+  EXPECT_EQ(bad, expectedBad);
+}
+
+TEST(CallbookLoadTest, TheOtherFormatsLinesAreAllMalformed) {
+  BadLines bad;
+  CallbookDatabase database =
+      load("Q1ABC Alma\nQ2ABC Jorun\n", CallbookFormat::kUls, bad);
+  EXPECT_EQ(database.size(), 0u);
+  EXPECT_EQ(bad.size(), 2u);
+}
+
+}  // namespace
+}  // namespace korvan
