@@ -38,8 +38,9 @@ class RecordTest {
   }
   bool passes(RecordBytes record) const {
     // Both tests are made, without a branch between them.
-    return (recordByte(record, kStatusOffset) <= kHighestCurrentStatus) &
-           typePasses_[recordByte(record, kTypeOffset)];
+    int current = recordByte(record, kStatusOffset) <= kHighestCurrentStatus;
+    int typeFits = typePasses_[recordByte(record, kTypeOffset)];
+    return (current & typeFits) != 0;
   }
 
  private:
