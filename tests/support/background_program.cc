@@ -1,0 +1,142 @@
+#include "support/background_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace korvan::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::size_t occurrences(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+BackgroundProgram::BackgroundProgram(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const ProgramOptions& options) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  // A sanitized child reports the way the tests asked for.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = getenv(name)) {
+      env.push_back(name + ("=" + std::string(value)));
+    }
+  }
+  for (const auto& [name, value] : options.environment) {
+    env.push_back(name + "=" + value);
+  }
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : arguments) {
+    argv.push_back(const_cast<char*>(a.c_str()));
+  }
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(err[1], STDERR_FILENO);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, STDIN_FILENO);
+    dup2(devnull, STDOUT_FILENO);
+    if (devnull > STDERR_FILENO) close(devnull);
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+      _exit(126);
+    }
+    if (options.fileLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(options.fileLimit),
+                   static_cast<rlim_t>(options.fileLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(err[1]);
+  errorPipe_ = err[0];
+  fcntl(errorPipe_, F_SETFL, O_NONBLOCK);
+}
+
+BackgroundProgram::~BackgroundProgram() {
+  if (!ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  close(errorPipe_);
+}
+
+void BackgroundProgram::collect(int waitMilliseconds) {
+  pollfd entry{errorPipe_, POLLIN, 0};
+  poll(&entry, 1, waitMilliseconds);
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(errorPipe_, chunk, sizeof chunk)) > 0) {
+    standardError_.append(chunk, static_cast<std::size_t>(got));
+  }
+  if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+}
+
+bool BackgroundProgram::waitForError(std::string_view text, int count,
+                                     std::chrono::milliseconds timeout) {
+  auto until = Clock::now() + timeout;
+  for (;;) {
+    collect(20);
+    if (occurrences(standardError_, text) >= static_cast<std::size_t>(count)) {
+      return true;
+    }
+    if (ended_ || Clock::now() > until) {
+      collect(0);
+      return occurrences(standardError_, text) >=
+             static_cast<std::size_t>(count);
+    }
+  }
+}
+
+const std::string& BackgroundProgram::standardError() {
+  collect(0);
+  return standardError_;
+}
+
+void BackgroundProgram::signal(int number) {
+  if (!ended_) kill(pid_, number);
+}
+
+bool BackgroundProgram::running() {
+  collect(0);
+  return !ended_;
+}
+
+ProgramResult BackgroundProgram::wait(std::chrono::milliseconds timeout) {
+  auto until = Clock::now() + timeout;
+  while (!ended_ && Clock::now() < until) collect(20);
+  if (!ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+    ended_ = true;
+  }
+  collect(0);
+  ProgramResult result;
+  if (WIFEXITED(status_)) result.exitCode = WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) result.signal = WTERMSIG(status_);
+  result.standardError = standardError_;
+  return result;
+}
+
+}  // namespace korvan::testing
