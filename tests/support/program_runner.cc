@@ -35,11 +35,17 @@ ProgramResult runProgram(const std::string& program,
     throw std::runtime_error("pipe failed");
   }
   std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  // A sanitized child reports the way the tests asked for.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = getenv(name))
+      env.push_back(name + ("=" + std::string(value)));
+  }
   for (const auto& [name, value] : options.environment) {
     env.push_back(name + "=" + value);
   }
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : arguments)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -52,6 +58,7 @@ ProgramResult runProgram(const std::string& program,
     dup2(err[1], STDERR_FILENO);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, STDIN_FILENO);
+    if (devnull > STDIN_FILENO) close(devnull);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
       _exit(126);
     }
@@ -71,16 +78,17 @@ ProgramResult runProgram(const std::string& program,
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::seconds(options.timeoutSeconds);
   int status = 0;
+  rusage usage{};
   for (;;) {
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     poll(fds, 2, 50);
     drain(out[0], result.standardOutput);
     drain(err[0], result.standardError);
-    pid_t done = waitpid(child, &status, WNOHANG);
+    pid_t done = wait4(child, &status, WNOHANG, &usage);
     if (done == child) break;
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      wait4(child, &status, 0, &usage);
       break;
     }
   }
@@ -90,6 +98,7 @@ ProgramResult runProgram(const std::string& program,
   close(err[0]);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.peakResidentKilobytes = usage.ru_maxrss;
   return result;
 }
 

@@ -14,12 +14,14 @@ struct ProgramResult {
   int signal = 0;
   std::string standardOutput;
   std::string standardError;
+  long peakResidentKilobytes = 0;  // the child's largest resident set
 };
 
 struct ProgramOptions {
-  std::string directory;                           // where it runs
-  std::map<std::string, std::string> environment;  // added to a clean one
-  int fileLimit = 0;                               // RLIMIT_NOFILE when above 0
+  std::string directory;  // where it runs
+  // Added to a clean one, which keeps only PATH and the sanitizers' options.
+  std::map<std::string, std::string> environment;
+  int fileLimit = 0;  // RLIMIT_NOFILE when above 0
   int timeoutSeconds = 30;
 };
 

@@ -1,0 +1,45 @@
+// The files of a BBS directory as the end-to-end tests write and expect
+// them: KORVAN.CFG, listing summary lines and ERROR.LOG entries.
+#ifndef KORVAN_TESTS_E2E_BBS_FILES_H_
+#define KORVAN_TESTS_E2E_BBS_FILES_H_
+
+#include <string>
+
+namespace korvan::testing {
+
+inline const std::string kCrLf = "\r\n";
+
+// KORVAN.CFG with its four lines, each ended by CR LF.
+inline std::string configuration(const std::string& home,
+                                 const std::string& whitePages,
+                                 const std::string& workingCopy,
+                                 const std::string& note) {
+  return home + kCrLf + whitePages + kCrLf + workingCopy + kCrLf + note + kCrLf;
+}
+
+inline std::string summaryLine(const std::string& callSign, int found,
+                               const std::string& commandWord,
+                               const std::string& argument) {
+  std::string line = callSign.empty() ? "" : callSign + ", ";
+  line += "Korvan Found  " + std::to_string(found) + "  current ";
+  if (!argument.empty()) line += " Type (" + argument + ") ";
+  return line + commandWord + " addresses as listed " + kCrLf;
+}
+
+// One ERROR.LOG entry; a failure after the configuration step names
+// KORVAN.CFG as the last file opened.
+inline std::string errorLogEntry(int number, bool afterConfiguration = true) {
+  std::string entry = "*** Korvan *** Execution error # " +
+                      std::to_string(number) + kCrLf + kCrLf + kCrLf;
+  if (afterConfiguration) entry += "Last file opened KORVAN.CFG" + kCrLf;
+  return entry + std::string(66, '-') + kCrLf;
+}
+
+// The console report of the error trap, as standard error receives it.
+inline std::string errorReport(int number, const std::string& message) {
+  return "Execution Error # " + std::to_string(number) + "  " + message + "\n";
+}
+
+}  // namespace korvan::testing
+
+#endif  // KORVAN_TESTS_E2E_BBS_FILES_H_
