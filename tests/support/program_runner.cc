@@ -58,7 +58,9 @@ ProgramResult runProgram(const std::string& program,
     dup2(err[1], STDERR_FILENO);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, STDIN_FILENO);
-    if (devnull > STDIN_FILENO) close(devnull);
+    // The program starts with standard input, output and error only, as the
+    // host starts it; nothing open in the test (or its runner) leaks in.
+    close_range(STDERR_FILENO + 1, ~0U, 0);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
       _exit(126);
     }
