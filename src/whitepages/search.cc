@@ -13,7 +13,7 @@ constexpr int kReplyFileNumber = 1;
 constexpr int kCellsPerLine = 6;
 constexpr std::size_t kCellWidth = 13;
 // Stepping a single-precision position by 1.0 stops being exact here.
-constexpr float kRecordCountLimit = 16777216.0f; // 2^24
+constexpr float kRecordCountLimit = 16777216.0f;  // 2^24
 
 enum class AddressChoice { kAt, kTo, kNone };
 
@@ -31,20 +31,28 @@ class RecordTest {
   explicit RecordTest(const Text& argument) {
     for (int type = 0; type < 256; ++type) {
       char c = static_cast<char>(type);
-      typePasses_[type] =
+      bool fits =
           argument.empty() || (argument.size() == 1 &&
                                upperCaseByte(argument[0]) == upperCaseByte(c));
+      typeMasks_[type] = fits ? ~AddressKey{0} : 0;
     }
   }
-  bool passes(RecordBytes record) const {
-    // Both tests are made, without a branch between them.
-    int current = recordByte(record, kStatusOffset) <= kHighestCurrentStatus;
-    int typeFits = typePasses_[recordByte(record, kTypeOffset)];
-    return (current & typeFits) != 0;
+  bool passes(RecordBytes record) const { return passMask(record) != 0; }
+  // All ones when the record passes both tests, else 0: made without a
+  // branch, since whether a record passes is as good as random.
+  AddressKey passMask(RecordBytes record) const {
+    AddressKey current = AddressKey{0} - (recordByte(record, kStatusOffset) <=
+                                          kHighestCurrentStatus);
+    return current & typeMasks_[recordByte(record, kTypeOffset)];
+  }
+  // The record's key when it passes, else the blank key.
+  AddressKey keyIfPasses(RecordBytes record, AddressKey key) const {
+    AddressKey mask = passMask(record);
+    return (key & mask) | (kBlankAddressKey & ~mask);
   }
 
  private:
-  std::array<bool, 256> typePasses_;
+  std::array<AddressKey, 256> typeMasks_;
 };
 
 // Whether any visited record passes the tests: the search's early end for a
@@ -64,11 +72,11 @@ bool anyRecordPasses(FileTable& files, float recordCount,
 TallyTable tallyAddresses(FileTable& files, float recordCount,
                           const RecordTest& test, AddressField field) {
   BackwardRecordReader reader(files);
+  const AddressKeyReader keys(field);
   TallyTable table;
   for (VisitingOrder order(recordCount); order.more(); order.next()) {
     RecordBytes record = reader.record(order.record());
-    AddressKey key = recordAddressKey(record, field);
-    table.count(test.passes(record) ? key : kBlankAddressKey);
+    table.count(test.keyIfPasses(record, keys.key(record)));
   }
   return table;
 }
@@ -112,9 +120,9 @@ void searchWhitePages(FileTable& files, const SearchRequest& request,
   files.closeAll();
   files.open(kReplyFileNumber, request.replyFileName, FileMode::kOutput);
   writeTable(files, entries);
-  files.writeLine(kReplyFileNumber, summaryLine(request.callSign,
-                                                entries.size(), commandWord,
-                                                argument));
+  files.writeLine(
+      kReplyFileNumber,
+      summaryLine(request.callSign, entries.size(), commandWord, argument));
   files.close(kReplyFileNumber);
 }
 
@@ -127,7 +135,9 @@ std::uint64_t recordNumberAt(float position) {
 VisitingOrder::VisitingOrder(float recordCount) {
   float whole = std::floor(recordCount);
   whole_ = static_cast<std::uint64_t>(whole);
-  fraction_ = recordCount - whole;
+  float fraction = recordCount - whole;  // the same at every position
+  evenRoundsUp_ = recordNumberAt(2, fraction) - 2;
+  oddRoundsUp_ = recordNumberAt(3, fraction) - 3;
 }
 
 // A tally of a million or more makes the cell longer than 13 bytes: the

@@ -44,12 +44,16 @@ class VisitingOrder {
  public:
   explicit VisitingOrder(float recordCount);  // below 2^24
   bool more() const { return whole_ >= 2; }
-  std::uint64_t record() const { return recordNumberAt(whole_, fraction_); }
+  std::uint64_t record() const {
+    return whole_ + (whole_ % 2 == 1 ? oddRoundsUp_ : evenRoundsUp_);
+  }
   void next() { --whole_; }
 
  private:
   std::uint64_t whole_;
-  float fraction_;
+  // 1 when the fraction takes an even, or an odd, whole part one up.
+  std::uint64_t evenRoundsUp_;
+  std::uint64_t oddRoundsUp_;
 };
 
 // One cell of the table: the key, then the tally in decimal digits, padded

@@ -25,6 +25,16 @@ std::array<char, kAddressKeyWidth> addressKeyBytes(AddressKey key) {
   return bytes;
 }
 
+AddressKeyReader::AddressKeyReader(AddressField field) : field_(field) {
+  for (std::size_t length = 0; length < kept_.size(); ++length) {
+    std::size_t taken =
+        std::min(length, std::min(field.width, kAddressKeyWidth));
+    std::size_t blanks = kAddressKeyWidth - taken;
+    kept_[length] = (kAddressKeyMask << (8 * blanks)) & kAddressKeyMask;
+    blanks_[length] = kBlankAddressKey & ~kept_[length];
+  }
+}
+
 TallyTable::TallyTable() {
   slots_.fill({kNoKey, 0});
   slotFor(kBlankAddressKey) = {kBlankAddressKey, 0};
@@ -38,10 +48,9 @@ std::vector<TallyEntry> TallyTable::sortedEntries() const {
       sorted.push_back({slot.key, slot.tally});
     }
   }
-  std::sort(sorted.begin(), sorted.end(),
-            [](const TallyEntry& a, const TallyEntry& b) {
-              return a.key < b.key;
-            });
+  std::sort(
+      sorted.begin(), sorted.end(),
+      [](const TallyEntry& a, const TallyEntry& b) { return a.key < b.key; });
   return sorted;
 }
 

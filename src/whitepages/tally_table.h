@@ -34,7 +34,7 @@ std::array<char, kAddressKeyWidth> addressKeyBytes(AddressKey key);
 inline AddressKey recordAddressKey(RecordBytes record, AddressField field) {
   static_assert(kAtTextOffset + 8 <= kRecordSize);
   std::size_t length = recordByte(record, field.lengthOffset);
-  length = std::min({length, field.width, kAddressKeyWidth});
+  length = std::min(length, std::min(field.width, kAddressKeyWidth));
   // The 8 bytes from the area's start, first byte highest; beyond the
   // address they belong to the area or the next field, and are replaced by
   // blanks below.
@@ -43,6 +43,23 @@ inline AddressKey recordAddressKey(RecordBytes record, AddressField field) {
   AddressKey kept = (kAddressKeyMask << (8 * blanks)) & kAddressKeyMask;
   return (bytes & kept) | (kBlankAddressKey & ~kept);
 }
+
+// recordAddressKey for one field, with the masks for every length byte
+// worked out once: the bytes a key keeps, and the blanks that fill the rest.
+class AddressKeyReader {
+ public:
+  explicit AddressKeyReader(AddressField field);
+  AddressKey key(RecordBytes record) const {
+    std::uint8_t length = recordByte(record, field_.lengthOffset);
+    AddressKey bytes = recordBytesHighFirst(record, field_.textOffset) >> 8;
+    return (bytes & kept_[length]) | blanks_[length];
+  }
+
+ private:
+  AddressField field_;
+  std::array<AddressKey, 256> kept_;
+  std::array<AddressKey, 256> blanks_;
+};
 
 struct TallyEntry {
   AddressKey key;

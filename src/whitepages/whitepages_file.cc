@@ -1,6 +1,7 @@
 #include "whitepages/whitepages_file.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace korvan {
 namespace {
@@ -52,12 +53,20 @@ void closeWhitePagesFile(FileTable& files) {
 }
 
 BackwardRecordReader::BackwardRecordReader(FileTable& files)
-    : files_(files), block_(kRecordsPerBlock * kRecordSize) {}
+    : files_(files),
+      buffer_(kRecordsPerBlock * kRecordSize + 2 * kPageBytes),
+      blockStart_(buffer_.data() +
+                  (-reinterpret_cast<std::uintptr_t>(buffer_.data()) &
+                   (kPageBytes - 1))) {}
 
+// The block holds records first to n, read from the page boundary at or
+// below record first; the bytes before it are read along and never used.
 void BackwardRecordReader::loadBlockEndingWith(std::uint64_t n) {
   std::uint64_t first = n > kRecordsPerBlock ? n - kRecordsPerBlock + 1 : 1;
-  std::size_t size = static_cast<std::size_t>(n - first + 1) * kRecordSize;
-  readZeroFilled(files_, recordOffset(first), block_.data(), size);
+  std::uint64_t offset = recordOffset(first) / kPageBytes * kPageBytes;
+  auto size = static_cast<std::size_t>(n * kRecordSize - offset);
+  readZeroFilled(files_, offset, blockStart_, size);
+  blockOffset_ = offset;
   firstInBlock_ = first;
   lastInBlock_ = n;
 }

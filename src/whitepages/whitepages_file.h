@@ -39,15 +39,19 @@ void closeWhitePagesFile(FileTable& files);
 // Reads the white-pages file in large blocks walking from its end toward its
 // start, so that a search costs one system call per block, not per record.
 // Records must be asked for in non-increasing order; memory stays one block.
+// Each block is read from a page boundary of the file into a page-aligned
+// buffer: the system copies such a block several times faster than one
+// whose start in the file and in memory differ in their alignment.
 class BackwardRecordReader {
  public:
   static constexpr std::size_t kRecordsPerBlock = 480;
+  static constexpr std::size_t kPageBytes = 4096;
 
   explicit BackwardRecordReader(FileTable& files);
   // Record n (n >= 1), valid until the next call.
   RecordBytes record(std::uint64_t n) {
     if (n < firstInBlock_ || n > lastInBlock_) loadBlockEndingWith(n);
-    return RecordBytes(block_.data() + (n - firstInBlock_) * kRecordSize,
+    return RecordBytes(blockStart_ + ((n - 1) * kRecordSize - blockOffset_),
                        kRecordSize);
   }
 
@@ -55,7 +59,9 @@ class BackwardRecordReader {
   void loadBlockEndingWith(std::uint64_t n);
 
   FileTable& files_;
-  std::vector<char> block_;
+  std::vector<char> buffer_;        // a block and room to align it
+  char* blockStart_;                // the page-aligned start within buffer_
+  std::uint64_t blockOffset_ = 0;   // the file offset read to blockStart_
   std::uint64_t firstInBlock_ = 1;  // first above last: nothing loaded yet
   std::uint64_t lastInBlock_ = 0;
 };

@@ -61,6 +61,22 @@ TEST(AddressKeyTest, KeyFromTheRecordBytesEqualsKeyOfTheDecodedAddress) {
   }
 }
 
+TEST(AddressKeyTest, KeyReaderAgreesWithTheKeyOfEveryLengthByte) {
+  const AddressKeyReader toKeys(kToAddressField);
+  const AddressKeyReader atKeys(kAtAddressField);
+  for (int length = 0; length < 256; ++length) {
+    SCOPED_TRACE("length byte " + std::to_string(length));
+    RecordBuffer record;
+    for (std::size_t i = 0; i < kRecordSize; ++i) {
+      record[i] = static_cast<char>(0x81 + 3 * i);
+    }
+    record[kToLengthOffset] = static_cast<char>(length);
+    record[kAtLengthOffset] = static_cast<char>(255 - length);
+    EXPECT_EQ(toKeys.key(record), recordAddressKey(record, kToAddressField));
+    EXPECT_EQ(atKeys.key(record), recordAddressKey(record, kAtAddressField));
+  }
+}
+
 TEST(TallyTableTest, SortsKeysByUnsignedByteValues) {
   TallyTable table;
   for (const char* address : {"\xE9t\xE9", "zulu", "\x80", "ABC", "\x7F", " AB",
