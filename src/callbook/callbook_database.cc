@@ -1,6 +1,8 @@
 #include "callbook/callbook_database.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 
 namespace korvan {
 namespace {
@@ -62,17 +64,55 @@ std::size_t splitFields(std::string_view record,
 }  // namespace
 
 void CallbookDatabase::add(std::string_view callSign, std::string_view name) {
+  if (callSign.size() > kLongestCallSign) return;
   std::string_view served = name.substr(0, kServedNameLength);
   std::size_t last = served.find_last_not_of(kBlank);
   served = served.substr(0, last == std::string_view::npos ? 0 : last + 1);
-  names_.insert_or_assign(upperCase(callSign), Text(served));
+  if (2 * (size_ + 1) > slots_.size()) grow();
+  Text key = upperCase(callSign);
+  std::size_t slot = slotFor(key);
+  if (slots_[slot] == 0) ++size_;
+  slots_[slot] = entries_.size() + 1;
+  entries_ += static_cast<char>(key.size());
+  entries_ += key;
+  entries_ += static_cast<char>(served.size());
+  entries_ += served;
 }
 
 std::optional<std::string_view> CallbookDatabase::nameFor(
     std::string_view callSign) const {
-  auto found = names_.find(upperCase(callSign));
-  if (found == names_.end()) return std::nullopt;
-  return std::string_view(found->second);
+  if (slots_.empty()) return std::nullopt;
+  std::size_t slot = slotFor(upperCase(callSign));
+  if (slots_[slot] == 0) return std::nullopt;
+  return nameAt(slots_[slot] - 1);
+}
+
+std::string_view CallbookDatabase::keyAt(std::size_t offset) const {
+  auto length = static_cast<unsigned char>(entries_[offset]);
+  return std::string_view(entries_).substr(offset + 1, length);
+}
+
+std::string_view CallbookDatabase::nameAt(std::size_t offset) const {
+  std::size_t nameOffset = offset + 1 + keyAt(offset).size();
+  auto length = static_cast<unsigned char>(entries_[nameOffset]);
+  return std::string_view(entries_).substr(nameOffset + 1, length);
+}
+
+std::size_t CallbookDatabase::slotFor(std::string_view key) const {
+  std::size_t mask = slots_.size() - 1;
+  std::size_t slot = std::hash<std::string_view>{}(key)&mask;
+  while (slots_[slot] != 0 && keyAt(slots_[slot] - 1) != key) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+void CallbookDatabase::grow() {
+  std::vector<std::size_t> old(std::max<std::size_t>(16, 2 * slots_.size()));
+  old.swap(slots_);
+  for (std::size_t entry : old) {
+    if (entry != 0) slots_[slotFor(keyAt(entry - 1))] = entry;
+  }
 }
 
 DatabaseLine parseTextLine(std::string_view line) {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "common/text.h"
 
@@ -28,15 +28,27 @@ class CallbookDatabase {
  public:
   // Adds an entry, or replaces the entry of the same call sign. The name is
   // cut to kServedNameLength bytes and loses the blanks that cutting leaves
-  // at its end.
+  // at its end. A call sign longer than kLongestCallSign is not added.
   void add(std::string_view callSign, std::string_view name);
   // The name served for a call sign, or nothing for an unknown one.
   std::optional<std::string_view> nameFor(std::string_view callSign) const;
-  std::size_t size() const { return names_.size(); }
-  void reserve(std::size_t entries) { names_.reserve(entries); }
+  std::size_t size() const { return size_; }
 
  private:
-  std::unordered_map<Text, Text> names_;  // upper-case call sign -> name
+  std::string_view keyAt(std::size_t offset) const;
+  std::string_view nameAt(std::size_t offset) const;
+  // The slot that holds key, or the empty slot where it belongs.
+  std::size_t slotFor(std::string_view key) const;
+  void grow();
+
+  // The entries one after another, each a length byte and the upper-case
+  // call sign, then a length byte and the name: a million entries take
+  // little more than their bytes. A replaced entry's bytes stay unused.
+  std::string entries_;
+  // A hash table with linear probing of entry offsets plus one (0: empty);
+  // a power of two in size, never more than half full.
+  std::vector<std::size_t> slots_;
+  std::size_t size_ = 0;
 };
 
 // One line of a database file: an entry, a line that holds none by design

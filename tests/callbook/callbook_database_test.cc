@@ -118,6 +118,32 @@ TEST(CallbookDatabaseTest, CallSignsMatchInEitherCaseAndTheLastEntryWins) {
   }
 }
 
+TEST(CallbookDatabaseTest, ManyEntriesAndReplacementsAreAllFound) {
+  CallbookDatabase database;
+  constexpr int kEntries = 20000;
+  auto callSign = [](int n) { return "Q" + std::to_string(n); };
+  for (int n = 0; n < kEntries; ++n)
+    database.add(callSign(n), "N" + std::to_string(n));
+  for (int n = 0; n < kEntries; n += 2)
+    database.add(callSign(n), "R" + std::to_string(n));
+  EXPECT_EQ(database.size(), static_cast<std::size_t>(kEntries));
+  for (int n = 0; n < kEntries; ++n) {
+    std::string expected = (n % 2 == 0 ? "R" : "N") + std::to_string(n);
+    ASSERT_EQ(database.nameFor(callSign(n)), expected) << callSign(n);
+  }
+  EXPECT_EQ(database.nameFor("Q" + std::to_string(kEntries)), std::nullopt);
+  database.add(std::string(71, 'Q'), "Long");
+  EXPECT_EQ(database.nameFor(std::string(71, 'Q')), std::nullopt);
+  EXPECT_EQ(database.size(), static_cast<std::size_t>(kEntries));
+}
+
+TEST(CallbookDatabaseTest, EmptyDatabaseKnowsNobody) {
+  CallbookDatabase database;
+  EXPECT_EQ(database.size(), 0u);
+  EXPECT_EQ(database.nameFor("Q1ABC"), std::nullopt);
+  EXPECT_EQ(database.nameFor(""), std::nullopt);
+}
+
 TEST(CallbookDatabaseTest, NamesAreCutToElevenBytesWithoutTrailingBlanks) {
   struct Case {
     const char* name;
