@@ -80,17 +80,16 @@ ProgramResult runProgram(const std::string& program,
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::seconds(options.timeoutSeconds);
   int status = 0;
-  rusage usage{};
   for (;;) {
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     poll(fds, 2, 50);
     drain(out[0], result.standardOutput);
     drain(err[0], result.standardError);
-    pid_t done = wait4(child, &status, WNOHANG, &usage);
+    pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
-      wait4(child, &status, 0, &usage);
+      waitpid(child, &status, 0);
       break;
     }
   }
@@ -100,7 +99,6 @@ ProgramResult runProgram(const std::string& program,
   close(err[0]);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.peakResidentKilobytes = usage.ru_maxrss;
   return result;
 }
 

@@ -14,7 +14,6 @@ struct ProgramResult {
   int signal = 0;
   std::string standardOutput;
   std::string standardError;
-  long peakResidentKilobytes = 0;  // the child's largest resident set
 };
 
 struct ProgramOptions {
