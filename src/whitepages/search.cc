@@ -1,5 +1,6 @@
 #include "whitepages/search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -55,15 +56,40 @@ class RecordTest {
   std::array<AddressKey, 256> typeMasks_;
 };
 
+// Hands the visited records to handle in the visiting order, a block at a
+// time, for as long as handle returns true.
+template <typename Handle>
+void visitRecords(FileTable& files, float recordCount, Handle handle) {
+  BackwardRecordReader reader(files);
+  VisitingOrder order(recordCount);
+  while (order.more()) {
+    const BackwardRecordReader::Block& block =
+        reader.blockEndingWith(order.record());
+    if (order.stepsByOne()) {
+      // The common case, with no work per record to find the next one.
+      std::uint64_t last = std::max(block.first(), order.lastRecord());
+      for (std::uint64_t n = order.record(); n >= last; --n) {
+        if (!handle(block.record(n))) return;
+      }
+      order.skip(order.record() - last + 1);
+    } else {
+      for (; order.more() && order.record() >= block.first(); order.next()) {
+        if (!handle(block.record(order.record()))) return;
+      }
+    }
+  }
+}
+
 // Whether any visited record passes the tests: the search's early end for a
 // command word other than AT and TO.
 bool anyRecordPasses(FileTable& files, float recordCount,
                      const RecordTest& test) {
-  BackwardRecordReader reader(files);
-  for (VisitingOrder order(recordCount); order.more(); order.next()) {
-    if (test.passes(reader.record(order.record()))) return true;
-  }
-  return false;
+  bool found = false;
+  visitRecords(files, recordCount, [&](RecordBytes record) {
+    found = test.passes(record);
+    return !found;
+  });
+  return found;
 }
 
 // Tallies the chosen address of every record that passes the tests. A
@@ -71,13 +97,12 @@ bool anyRecordPasses(FileTable& files, float recordCount,
 // lists, so that the loop has no branch on the tests.
 TallyTable tallyAddresses(FileTable& files, float recordCount,
                           const RecordTest& test, AddressField field) {
-  BackwardRecordReader reader(files);
   const AddressKeyReader keys(field);
   TallyTable table;
-  for (VisitingOrder order(recordCount); order.more(); order.next()) {
-    RecordBytes record = reader.record(order.record());
+  visitRecords(files, recordCount, [&](RecordBytes record) {
     table.count(test.keyIfPasses(record, keys.key(record)));
-  }
+    return true;
+  });
   return table;
 }
 

@@ -48,6 +48,13 @@ class VisitingOrder {
     return whole_ + (whole_ % 2 == 1 ? oddRoundsUp_ : evenRoundsUp_);
   }
   void next() { --whole_; }
+  // True when each position names the record one below the one before
+  // (unless the fraction is one half, when records are named twice or not).
+  bool stepsByOne() const { return evenRoundsUp_ == oddRoundsUp_; }
+  // The record that the last position names.
+  std::uint64_t lastRecord() const { return 2 + evenRoundsUp_; }
+  // Moves on by count positions, at most as many as are left.
+  void skip(std::uint64_t count) { whole_ -= count; }
 
  private:
   std::uint64_t whole_;

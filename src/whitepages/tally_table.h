@@ -88,10 +88,12 @@ class TallyTable {
   std::vector<TallyEntry> sortedEntries() const;
 
  private:
-  // Open addressing with linear probing: at most 401 of 2048 slots are in
-  // use (the blank key holds one), so nearly every key is found at once.
-  static constexpr std::size_t kSlots = 2048;
-  static constexpr int kSlotBits = 11;
+  // Open addressing with linear probing: at most 401 of 8192 slots are in
+  // use (the blank key holds one), so that a key is nearly always found in
+  // its own slot; a key found further on costs a mispredicted branch, and
+  // with random keys that would be a good share of the search's time.
+  static constexpr std::size_t kSlots = 8192;
+  static constexpr int kSlotBits = 13;
   static_assert(std::size_t{1} << kSlotBits == kSlots);
   // No 7-byte key has its top byte set.
   static constexpr AddressKey kNoKey = ~AddressKey{0};

@@ -61,14 +61,17 @@ BackwardRecordReader::BackwardRecordReader(FileTable& files)
 
 // The block holds records first to n, read from the page boundary at or
 // below record first; the bytes before it are read along and never used.
-void BackwardRecordReader::loadBlockEndingWith(std::uint64_t n) {
+const BackwardRecordReader::Block& BackwardRecordReader::blockEndingWith(
+    std::uint64_t n) {
   std::uint64_t first = n > kRecordsPerBlock ? n - kRecordsPerBlock + 1 : 1;
   std::uint64_t offset = recordOffset(first) / kPageBytes * kPageBytes;
   auto size = static_cast<std::size_t>(n * kRecordSize - offset);
   readZeroFilled(files_, offset, blockStart_, size);
-  blockOffset_ = offset;
-  firstInBlock_ = first;
+  block_.start_ = blockStart_;
+  block_.offset_ = offset;
+  block_.first_ = first;
   lastInBlock_ = n;
+  return block_;
 }
 
 }  // namespace korvan

@@ -47,23 +47,39 @@ class BackwardRecordReader {
   static constexpr std::size_t kRecordsPerBlock = 480;
   static constexpr std::size_t kPageBytes = 4096;
 
+  // The records first() to last of one loaded block.
+  class Block {
+   public:
+    std::uint64_t first() const { return first_; }
+    // Record m, first() <= m <= last.
+    RecordBytes record(std::uint64_t m) const {
+      return RecordBytes(start_ + ((m - 1) * kRecordSize - offset_),
+                         kRecordSize);
+    }
+
+   private:
+    friend class BackwardRecordReader;
+    const char* start_ = nullptr;  // holds the file from offset_ on
+    std::uint64_t offset_ = 0;
+    std::uint64_t first_ = 1;
+  };
+
   explicit BackwardRecordReader(FileTable& files);
+  // Reads the block that ends with record n (n >= 1); it stays valid until
+  // the next read.
+  const Block& blockEndingWith(std::uint64_t n);
   // Record n (n >= 1), valid until the next call.
   RecordBytes record(std::uint64_t n) {
-    if (n < firstInBlock_ || n > lastInBlock_) loadBlockEndingWith(n);
-    return RecordBytes(blockStart_ + ((n - 1) * kRecordSize - blockOffset_),
-                       kRecordSize);
+    if (n < block_.first() || n > lastInBlock_) blockEndingWith(n);
+    return block_.record(n);
   }
 
  private:
-  void loadBlockEndingWith(std::uint64_t n);
-
   FileTable& files_;
-  std::vector<char> buffer_;        // a block and room to align it
-  char* blockStart_;                // the page-aligned start within buffer_
-  std::uint64_t blockOffset_ = 0;   // the file offset read to blockStart_
-  std::uint64_t firstInBlock_ = 1;  // first above last: nothing loaded yet
-  std::uint64_t lastInBlock_ = 0;
+  std::vector<char> buffer_;  // a block and room to align it
+  char* blockStart_;          // the page-aligned start within buffer_
+  Block block_;
+  std::uint64_t lastInBlock_ = 0;  // below first: nothing loaded yet
 };
 
 }  // namespace korvan

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -292,6 +293,69 @@ TEST_F(SearchTest, FractionalRecordCountsVisitTheRoundedPositions) {
         listing(allRecords.substr(0, c.length), "AT");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->substr(0, table.size() + 2), table + kCrLf);
+  }
+}
+
+// The AT listing by a plain reading of the rule: a single-precision
+// position that starts at the record count and steps down by 1.0 while it
+// is 2.0 or more, each position read in full, one record at a time.
+std::string plainAtListing(const std::string& file) {
+  std::map<std::string, int> tallies;
+  for (float v = recordCountForLength(file.size()); v >= 2.0f; v -= 1.0f) {
+    std::uint64_t n = recordNumberAt(v);
+    std::string record(272, '\0');
+    if ((n - 1) * 272 < file.size()) {
+      std::string there = file.substr((n - 1) * 272, 272);
+      record.replace(0, there.size(), there);
+    }
+    if (static_cast<unsigned char>(record[3]) > 33) continue;
+    std::size_t length =
+        std::min<std::size_t>(static_cast<unsigned char>(record[16]), 10);
+    std::string key = (record.substr(17, length) + "       ").substr(0, 7);
+    if (key != "       ") ++tallies[key];
+  }
+  std::vector<std::string> entries;
+  for (const auto& [key, tally] : tallies) {
+    entries.push_back(key + std::to_string(tally));
+  }
+  std::string table;
+  for (std::size_t i = 0; i < entries.size(); i += 6) {
+    table += cells(std::vector<std::string>(
+                 entries.begin() + i,
+                 entries.begin() + std::min(i + 6, entries.size()))) +
+             kCrLf;
+  }
+  if (entries.size() % 6 == 0) table += kCrLf;
+  return table + summary(" " + std::to_string(entries.size()) +
+                         "  current AT addresses as listed ");
+}
+
+TEST_F(SearchTest, ManyBlocksWithEveryKindOfFractionListAsAPlainReading) {
+  // Record n carries one of 97 addresses and a status that some fail; each
+  // record of the file differs, so that a record read twice, skipped or
+  // read from the wrong place changes the listing.
+  std::vector<FixtureRecord> records;
+  for (int n = 2; n <= 1700; ++n) {
+    std::string at = "A" + std::to_string(n * 7919 % 97);
+    records.push_back(atRecord(at, 'U', static_cast<std::uint8_t>(n % 41)));
+  }
+  std::string all = whitePagesFile(records);
+  struct {
+    const char* name;
+    std::size_t length;
+  } cases[] = {
+      {"whole records", 1700 * 272},
+      {"fraction above one half", 1699 * 272 + 200},
+      {"fraction below one half", 1699 * 272 + 100},
+      {"one half, odd whole part", 1699 * 272 + 136},
+      {"one half, even whole part", 1698 * 272 + 136},
+      {"one block and a record", 481 * 272},
+      {"one block less a record", 479 * 272 + 136},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = all.substr(0, c.length);
+    EXPECT_EQ(listing(file, "AT"), plainAtListing(file));
   }
 }
 
