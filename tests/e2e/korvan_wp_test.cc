@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -125,12 +126,15 @@ TEST_F(KorvanWpTest, MalformedLineIsNamedAndNothingIsWritten) {
 }
 
 TEST_F(KorvanWpTest, MissingFilesAndBadArgumentsFail) {
+  std::filesystem::create_directory(dir_.file("SUB"));
   struct {
     std::vector<std::string> arguments;
     const char* message;
   } cases[] = {
       {{"make", "none.txt"}, "cannot read none.txt"},
+      {{"make", "SUB"}, "cannot read SUB"},
       {{"dump", "NONE.DAT"}, "cannot open NONE.DAT"},
+      {{"dump", "SUB"}, "cannot open SUB: not a regular file"},
       {{"dump"}, "dump takes one FILE"},
       {{"gen"}, "--records N is needed"},
       {{"gen", "--records", "x"}, "--records takes a whole number"},
@@ -145,6 +149,7 @@ TEST_F(KorvanWpTest, MissingFilesAndBadArgumentsFail) {
     for (const std::string& a : c.arguments) line += a + " ";
     SCOPED_TRACE("korvan-wp " + line);
     ProgramResult result = wp(c.arguments);
+    EXPECT_EQ(result.signal, 0) << "it must fail, not crash";
     EXPECT_NE(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_NE(result.standardError.find(c.message), std::string::npos)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -89,10 +90,16 @@ int finishOutput(Output& output) {
   return kSuccess;
 }
 
+// Nothing when the stream cannot be read to its end (a directory, say: the
+// library then throws rather than set the stream bad).
 std::optional<std::string> readWhole(std::istream& in) {
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  try {
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;
+  }
 }
 
 int refuseTerminal() {
@@ -134,6 +141,11 @@ int makeFile(const std::vector<std::string_view>& args) {
 int dumpFile(const std::vector<std::string_view>& args) {
   if (args.size() != 1) return fail("dump takes one FILE", kUsageError);
   std::string name(args[0]);
+  // Only a regular file has a length that says how many records it holds.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) {
+    return fail("cannot open " + name + ": not a regular file");
+  }
   std::ifstream in(name, std::ios::binary | std::ios::ate);
   if (!in) return fail("cannot open " + name);
   auto length = static_cast<std::uint64_t>(in.tellg());
