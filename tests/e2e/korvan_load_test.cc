@@ -131,6 +131,8 @@ TEST(KorvanLoadTest, ThirtyTwoRunsAtOnceAgainstOneDirectory) {
       ProgramOptions options;
       options.directory = dir.path().string();
       options.timeoutSeconds = 120;
+      // No callbook answers here: the replies use the call signs as given.
+      options.environment["XDG_RUNTIME_DIR"] = dir.path().string();
       start.arrive_and_wait();
       results[run] =
           runProgram(builtProgram("korvan"), {requestLine(run)}, options);
