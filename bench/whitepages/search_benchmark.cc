@@ -100,13 +100,15 @@ void BM_TallyRecordsInMemory(benchmark::State& state) {
   generateWhitePages(settings, [&](std::string_view block) {
     bytes.insert(bytes.end(), block.begin(), block.end());
   });
+  const AddressKeyReader keys(kAtAddressField);
   for (auto _ : state) {
     TallyTable table;
     for (std::uint64_t n = records; n >= 2; --n) {
       RecordBytes record(bytes.data() + (n - 1) * kRecordSize, kRecordSize);
-      bool current = recordByte(record, kStatusOffset) <= kHighestCurrentStatus;
-      AddressKey key = recordAddressKey(record, kAtAddressField);
-      table.count(current ? key : kBlankAddressKey);
+      AddressKey current = AddressKey{0} - (recordByte(record, kStatusOffset) <=
+                                            kHighestCurrentStatus);
+      AddressKey key = keys.key(record);
+      table.count((key & current) | (kBlankAddressKey & ~current));
     }
     benchmark::DoNotOptimize(table.sortedEntries());
   }
