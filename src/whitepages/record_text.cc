@@ -184,8 +184,9 @@ std::optional<std::size_t> wholeNumber(const Text& value, std::size_t lowest,
 std::optional<Text> RecordLineReader::store(Field field, std::string_view name,
                                             const Text& value) {
   if (field == Field::kType || field == Field::kTo || field == Field::kAt) {
-    (field == Field::kType ? type_ : field == Field::kTo ? toText_ : atText_) =
-        value;
+    (field == Field::kType ? type_
+     : field == Field::kTo ? toText_
+                           : atText_) = value;
     return std::nullopt;
   }
   bool isSize = field == Field::kSize;
@@ -231,9 +232,9 @@ std::optional<Text> RecordLineReader::finish(RecordImage& image) const {
   }
   RecordBuffer bytes;
   fillRecordBytes(image, bytes);
-  bool cutsFields = std::any_of(bytes.begin() + std::min(image.size, kReadFieldsEnd),
-                                bytes.begin() + kReadFieldsEnd,
-                                [](char c) { return c != '\0'; });
+  bool cutsFields = std::any_of(
+      bytes.begin() + std::min(image.size, kReadFieldsEnd),
+      bytes.begin() + kReadFieldsEnd, [](char c) { return c != '\0'; });
   if (cutsFields) {
     return "size=" + std::to_string(image.size) +
            " cuts off field bytes that are not 00h";
@@ -290,9 +291,13 @@ Text formatRecordLine(const RecordImage& image) {
 }
 
 Text dumpHeaderLine(std::string_view fileName, std::uint64_t length) {
-  Text line = "# " + Text(fileName) + ": " + std::to_string(length) +
-              " bytes, " + std::to_string(length / kRecordSize) +
-              " whole records";
+  // A line end in the name would end the comment and start a record line.
+  Text name(fileName);
+  std::replace_if(
+      name.begin(), name.end(),
+      [](char c) { return c == kLineFeed || c == kCarriageReturn; }, '?');
+  Text line = "# " + name + ": " + std::to_string(length) + " bytes, " +
+              std::to_string(length / kRecordSize) + " whole records";
   if (std::uint64_t tail = length % kRecordSize) {
     line += " and a part-record of " + std::to_string(tail) + " bytes";
   }

@@ -209,6 +209,9 @@ TEST(RecordTextTest, DumpHeaderGivesTheLengthAndAnyPartRecord) {
             "# WP.DAT: 1832 bytes, 6 whole records and a part-record of 200 "
             "bytes");
   EXPECT_TRUE(parsedRecords(dumpHeaderLine("WP.DAT", 0)).empty());
+  std::string oddName = dumpHeaderLine("A\ntype=U\r\nB", 272);
+  EXPECT_EQ(oddName, "# A?type=U??B: 272 bytes, 1 whole records");
+  EXPECT_TRUE(parsedRecords(oddName + "\n").empty());
 }
 
 }  // namespace
