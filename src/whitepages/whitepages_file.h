@@ -44,7 +44,9 @@ void closeWhitePagesFile(FileTable& files);
 // whose start in the file and in memory differ in their alignment.
 class BackwardRecordReader {
  public:
-  static constexpr std::size_t kRecordsPerBlock = 480;
+  // Half a MiB a block: larger blocks gained nothing in our measurements,
+  // smaller ones were slower.
+  static constexpr std::size_t kRecordsPerBlock = 1920;
   static constexpr std::size_t kPageBytes = 4096;
 
   // The records first() to last of one loaded block.

@@ -334,8 +334,10 @@ TEST_F(SearchTest, ManyBlocksWithEveryKindOfFractionListAsAPlainReading) {
   // Record n carries one of 97 addresses and a status that some fail; each
   // record of the file differs, so that a record read twice, skipped or
   // read from the wrong place changes the listing.
+  const std::size_t block = BackwardRecordReader::kRecordsPerBlock;
+  const std::size_t last = 3 * block + 100;  // more than three blocks
   std::vector<FixtureRecord> records;
-  for (int n = 2; n <= 1700; ++n) {
+  for (std::size_t n = 2; n <= last; ++n) {
     std::string at = "A" + std::to_string(n * 7919 % 97);
     records.push_back(atRecord(at, 'U', static_cast<std::uint8_t>(n % 41)));
   }
@@ -344,13 +346,13 @@ TEST_F(SearchTest, ManyBlocksWithEveryKindOfFractionListAsAPlainReading) {
     const char* name;
     std::size_t length;
   } cases[] = {
-      {"whole records", 1700 * 272},
-      {"fraction above one half", 1699 * 272 + 200},
-      {"fraction below one half", 1699 * 272 + 100},
-      {"one half, odd whole part", 1699 * 272 + 136},
-      {"one half, even whole part", 1698 * 272 + 136},
-      {"one block and a record", 481 * 272},
-      {"one block less a record", 479 * 272 + 136},
+      {"whole records", last * 272},
+      {"fraction above one half", (last - 1) * 272 + 200},
+      {"fraction below one half", (last - 1) * 272 + 100},
+      {"one half, odd whole part", (last - 1) * 272 + 136},
+      {"one half, even whole part", (last - 2) * 272 + 136},
+      {"one block and a record", (block + 1) * 272},
+      {"one block less a record, one half", (block - 1) * 272 + 136},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
