@@ -54,9 +54,10 @@ void closeWhitePagesFile(FileTable& files) {
 
 BackwardRecordReader::BackwardRecordReader(FileTable& files)
     : files_(files),
-      buffer_(kRecordsPerBlock * kRecordSize + 2 * kPageBytes),
-      blockStart_(buffer_.data() +
-                  (-reinterpret_cast<std::uintptr_t>(buffer_.data()) &
+      buffer_(std::make_unique_for_overwrite<char[]>(
+          kRecordsPerBlock * kRecordSize + 2 * kPageBytes)),
+      blockStart_(buffer_.get() +
+                  (-reinterpret_cast<std::uintptr_t>(buffer_.get()) &
                    (kPageBytes - 1))) {}
 
 // The block holds records first to n, read from the page boundary at or

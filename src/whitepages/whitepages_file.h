@@ -5,8 +5,8 @@
 #define KORVAN_WHITEPAGES_WHITEPAGES_FILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/file_table.h"
 #include "whitepages/whitepages_format.h"
@@ -78,8 +78,10 @@ class BackwardRecordReader {
 
  private:
   FileTable& files_;
-  std::vector<char> buffer_;  // a block and room to align it
-  char* blockStart_;          // the page-aligned start within buffer_
+  // A block and room to align it, left uninitialised: only the pages that
+  // reads fill are ever touched.
+  std::unique_ptr<char[]> buffer_;
+  char* blockStart_;  // the page-aligned start within buffer_
   Block block_;
   std::uint64_t lastInBlock_ = 0;  // below first: nothing loaded yet
 };
