@@ -1,6 +1,9 @@
 // The DOS file services on POSIX. Every call goes through the system-call
 // table; every errno becomes an error number in errorNumberForErrno.
+#include "platform/file_system_posix.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +15,6 @@
 #include "errors/run_error.h"
 #include "platform/dos_names_posix.h"
 #include "platform/error_numbers_posix.h"
-#include "platform/file_system_posix.h"
 #include "platform/system_calls_posix.h"
 
 namespace korvan {
@@ -21,6 +23,9 @@ namespace {
 constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 constexpr std::size_t kCtrlZWindow = 128;
+// How long an append waits for another run to finish its turn.
+constexpr int kAppendLockTries = 200;
+constexpr useconds_t kAppendLockPause = 5000;  // 5 ms, so 1 s in all
 
 bool writeRefused(int err) {
   return err == EACCES || err == EPERM || err == EROFS;
@@ -89,6 +94,7 @@ int PosixFileSystem::openForAppend(const std::string& path) {
   int fd = openPath(path, O_RDWR | O_CREAT);
   if (fd < 0 && writeRefused(errno)) fd = openPath(path, O_WRONLY | O_CREAT);
   if (fd < 0) raiseErrno(errno, path);
+  takeAppendTurn(fd);
   struct stat info = statOrRaise(fd, path);
   off_t start = -1;
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -108,6 +114,19 @@ int PosixFileSystem::openForAppend(const std::string& path) {
   return fd;
 }
 
+// Runs that append to one file at the same moment, as failing runs do to
+// ERROR.LOG, take turns: the place where writing starts (a Ctrl-Z near the
+// end) is found and written over while the turn is held, so that no run
+// writes over another's text. The turn ends when the file is closed. A turn
+// that another program keeps for more than a second is not waited for.
+void PosixFileSystem::takeAppendTurn(int fd) {
+  for (int tries = 0; tries < kAppendLockTries; ++tries) {
+    if (systemCalls().flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno != EWOULDBLOCK && errno != EINTR) return;  // no locks here
+    usleep(kAppendLockPause);
+  }
+}
+
 off_t PosixFileSystem::firstCtrlZNearEnd(int fd, off_t size) {
   off_t from = std::max<off_t>(0, size - static_cast<off_t>(kCtrlZWindow));
   char tail[kCtrlZWindow];
@@ -121,7 +140,8 @@ off_t PosixFileSystem::firstCtrlZNearEnd(int fd, off_t size) {
 void PosixFileSystem::emptyFile(int handle) {
   struct stat info = statOrRaise(handle, pathOf(handle));
   if (!S_ISREG(info.st_mode)) return;
-  if (systemCalls().ftruncate(handle, 0) != 0) raiseErrno(errno, pathOf(handle));
+  if (systemCalls().ftruncate(handle, 0) != 0)
+    raiseErrno(errno, pathOf(handle));
 }
 
 std::size_t PosixFileSystem::read(int handle, char* buffer, std::size_t size) {

@@ -28,6 +28,7 @@ class PosixFileSystem : public FileSystem {
 
  private:
   int openForAppend(const std::string& path);
+  static void takeAppendTurn(int fd);
   static off_t firstCtrlZNearEnd(int fd, off_t size);
   std::string pathOf(int handle) const;
 

@@ -1,6 +1,7 @@
 #include "platform/system_calls_posix.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace korvan {
@@ -14,7 +15,7 @@ constexpr SystemCalls kRealCalls = {
     openFile,     ::close,  ::read,    ::pread, ::write,  ::lseek,
     ::ftruncate,  ::fstat,  ::stat,    ::lstat, ::unlink, ::opendir,
     ::mkdir,      ::socket, ::connect, ::bind,  ::listen, ::accept4,
-    ::getsockopt, ::send,   ::recv,    ::poll,
+    ::getsockopt, ::send,   ::recv,    ::poll,  ::flock,
 };
 
 SystemCalls calls = kRealCalls;

@@ -34,6 +34,7 @@ struct SystemCalls {
   ssize_t (*send)(int fd, const void* buffer, size_t size, int flags);
   ssize_t (*recv)(int fd, void* buffer, size_t size, int flags);
   int (*poll)(pollfd* fds, nfds_t count, int timeout);
+  int (*flock)(int fd, int operation);
 };
 
 // The table in use. Tests may replace entries and must put them back

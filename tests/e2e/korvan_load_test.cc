@@ -185,5 +185,37 @@ TEST(KorvanLoadTest, ThirtyTwoRunsAtOnceAgainstOneDirectory) {
             << " of them partial\n";
 }
 
+// A log that ends in a Ctrl-Z is written from the Ctrl-Z on: runs that fail
+// at the same moment must still each leave a whole entry, none written over
+// by another that found the same Ctrl-Z.
+TEST(KorvanLoadTest, FailingRunsAtOnceAfterACtrlZInTheLog) {
+  TempDir dir;
+  writeFile(dir.file("KORVAN.CFG"), configuration(" ", "WP.DAT", "WP.DAT", ""));
+  writeFile(dir.file("WP.DAT"), whitePagesFile({{'U', 0, "T1", "Q1AAA"}}));
+  const std::string earlier = errorLogEntry(53);
+  writeFile(dir.file("ERROR.LOG"), earlier + "\x1a\x1a\x1a");
+
+  constexpr int kFailingRuns = 16;
+  std::latch start(kFailingRuns);
+  std::vector<std::thread> runs;
+  for (int run = 0; run < kFailingRuns; ++run) {
+    runs.emplace_back([&, run] {
+      ProgramOptions options;
+      options.directory = dir.path().string();
+      options.timeoutSeconds = 120;
+      options.environment["XDG_RUNTIME_DIR"] = dir.path().string();
+      start.arrive_and_wait();
+      runProgram(builtProgram("korvan"),
+                 {"@NODIR\\" + runName(run) + " <Q1ABC> *AT"}, options);
+    });
+  }
+  for (std::thread& run : runs) run.join();
+
+  std::string log = earlier;
+  for (int i = 0; i < kFailingRuns; ++i) log += errorLogEntry(76);
+  // The first entry to land writes over all three Ctrl-Z bytes.
+  EXPECT_EQ(readFile(dir.file("ERROR.LOG")), log);
+}
+
 }  // namespace
 }  // namespace korvan
