@@ -31,25 +31,7 @@ BackgroundProgram::BackgroundProgram(const std::string& program,
                                      const ProgramOptions& options) {
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-  // A sanitized child reports the way the tests asked for.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = getenv(name)) {
-      env.push_back(name + ("=" + std::string(value)));
-    }
-  }
-  for (const auto& [name, value] : options.environment) {
-    env.push_back(name + "=" + value);
-  }
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& a : arguments) {
-    argv.push_back(const_cast<char*>(a.c_str()));
-  }
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
+  ProgramLaunch launch(program, arguments, options);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -57,17 +39,7 @@ BackgroundProgram::BackgroundProgram(const std::string& program,
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, STDIN_FILENO);
     dup2(devnull, STDOUT_FILENO);
-    if (devnull > STDERR_FILENO) close(devnull);
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-      _exit(126);
-    }
-    if (options.fileLimit > 0) {
-      rlimit limit{static_cast<rlim_t>(options.fileLimit),
-                   static_cast<rlim_t>(options.fileLimit)};
-      setrlimit(RLIMIT_NOFILE, &limit);
-    }
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
+    launch.run();
   }
   close(err[1]);
   errorPipe_ = err[0];

@@ -23,6 +23,47 @@ void drain(int fd, std::string& into) {
 
 }  // namespace
 
+ProgramLaunch::ProgramLaunch(const std::string& program,
+                             const std::vector<std::string>& arguments,
+                             const ProgramOptions& options)
+    : program_(program), options_(options), arguments_(arguments) {
+  environment_ = {"PATH=/usr/bin:/bin"};
+  // A sanitized child reports the way the tests asked for.
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = getenv(name)) {
+      environment_.push_back(name + ("=" + std::string(value)));
+    }
+  }
+  if (!options.directory.empty() &&
+      !options.environment.contains("XDG_RUNTIME_DIR")) {
+    environment_.push_back("XDG_RUNTIME_DIR=" + options.directory);
+  }
+  for (const auto& [name, value] : options.environment) {
+    environment_.push_back(name + "=" + value);
+  }
+  argv_.push_back(const_cast<char*>(program_.c_str()));
+  for (std::string& argument : arguments_) argv_.push_back(argument.data());
+  argv_.push_back(nullptr);
+  for (std::string& entry : environment_) envp_.push_back(entry.data());
+  envp_.push_back(nullptr);
+}
+
+void ProgramLaunch::run() const {
+  // The program starts with standard input, output and error only, as the
+  // host starts it; nothing open in the test (or its runner) leaks in.
+  close_range(STDERR_FILENO + 1, ~0U, 0);
+  if (!options_.directory.empty() && chdir(options_.directory.c_str()) != 0) {
+    _exit(126);
+  }
+  if (options_.fileLimit > 0) {
+    rlimit limit{static_cast<rlim_t>(options_.fileLimit),
+                 static_cast<rlim_t>(options_.fileLimit)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  execve(program_.c_str(), argv_.data(), envp_.data());
+  _exit(127);
+}
+
 std::string builtProgram(const std::string& name) {
   return std::string(KORVAN_BUILD_DIR) + "/" + name;
 }
@@ -34,23 +75,7 @@ ProgramResult runProgram(const std::string& program,
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-  // A sanitized child reports the way the tests asked for.
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = getenv(name))
-      env.push_back(name + ("=" + std::string(value)));
-  }
-  for (const auto& [name, value] : options.environment) {
-    env.push_back(name + "=" + value);
-  }
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& a : arguments)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
+  ProgramLaunch launch(program, arguments, options);
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
@@ -58,19 +83,7 @@ ProgramResult runProgram(const std::string& program,
     dup2(err[1], STDERR_FILENO);
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, STDIN_FILENO);
-    // The program starts with standard input, output and error only, as the
-    // host starts it; nothing open in the test (or its runner) leaks in.
-    close_range(STDERR_FILENO + 1, ~0U, 0);
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-      _exit(126);
-    }
-    if (options.fileLimit > 0) {
-      rlimit limit{static_cast<rlim_t>(options.fileLimit),
-                   static_cast<rlim_t>(options.fileLimit)};
-      setrlimit(RLIMIT_NOFILE, &limit);
-    }
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
+    launch.run();
   }
   close(out[1]);
   close(err[1]);
