@@ -29,6 +29,7 @@
 #include "common/text.h"
 #include "platform/multiplex_posix.h"
 #include "platform/process.h"
+#include "support/scratch_directory.h"
 
 extern char** environ;
 
@@ -71,28 +72,14 @@ std::string enRecord(std::int64_t number) {
 
 class BenchFiles {
  public:
-  BenchFiles() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvan-bench-XXXXXX")
-            .string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    directory_ = pattern;
-  }
-  ~BenchFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
-  const std::filesystem::path& directory() const { return directory_; }
+  const std::filesystem::path& directory() const { return scratch_.path(); }
 
   // The EN.dat of the given number of licences, made on first use.
   const std::string& enDat(std::int64_t licences) {
     auto found = files_.find(licences);
     if (found != files_.end()) return found->second;
     std::string path =
-        (directory_ / ("EN" + std::to_string(licences) + ".dat")).string();
+        (scratch_.path() / ("EN" + std::to_string(licences) + ".dat")).string();
     std::ofstream out(path, std::ios::binary);
     std::string block;
     for (std::int64_t n = 0; n < licences; ++n) {
@@ -108,7 +95,7 @@ class BenchFiles {
   }
 
  private:
-  std::filesystem::path directory_;
+  ScratchDirectory scratch_;
   std::map<std::int64_t, std::string> files_;
 };
 

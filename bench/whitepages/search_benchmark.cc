@@ -15,6 +15,7 @@
 
 #include "platform/file_system_posix.h"
 #include "platform/file_table.h"
+#include "support/scratch_directory.h"
 #include "whitepages/record_generator.h"
 #include "whitepages/search.h"
 #include "whitepages/tally_table.h"
@@ -25,26 +26,12 @@ namespace {
 
 class BenchFiles {
  public:
-  BenchFiles() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "korvan-bench-XXXXXX")
-            .string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    directory_ = pattern;
-  }
-  ~BenchFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
   // The file of the given number of records, made on first use.
   const std::string& whitePages(std::uint64_t records) {
     auto found = files_.find(records);
     if (found != files_.end()) return found->second;
     std::string path =
-        (directory_ / ("WP" + std::to_string(records) + ".DAT")).string();
+        (scratch_.path() / ("WP" + std::to_string(records) + ".DAT")).string();
     std::ofstream out(path, std::ios::binary);
     GeneratorSettings settings;
     settings.records = records;
@@ -55,10 +42,10 @@ class BenchFiles {
     return files_[records] = path;
   }
 
-  std::string reply() const { return (directory_ / "B.OUT").string(); }
+  std::string reply() const { return (scratch_.path() / "B.OUT").string(); }
 
  private:
-  std::filesystem::path directory_;
+  ScratchDirectory scratch_;
   std::map<std::uint64_t, std::string> files_;
 };
 
