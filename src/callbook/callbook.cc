@@ -2,21 +2,11 @@
 
 #include <cmath>
 
+#include "callbook/callbook_format.h"
 #include "common/number_text.h"
 
 namespace korvan {
 namespace {
-
-constexpr std::uint8_t kInstallationCheck = 0x00;
-constexpr std::uint8_t kRequestFunction = 0x01;
-constexpr std::uint8_t kResidentAnswer = 0x01;
-constexpr char kPreliminaryRequestCode = 0x03;
-constexpr char kCallSignRequestCode = 0x04;
-constexpr std::size_t kPreliminaryReplySize = 100;
-constexpr std::size_t kCallSignReplySize = 600;
-constexpr std::size_t kRequestPadding = 500;
-constexpr std::size_t kNameOffset = 70;
-constexpr std::size_t kNameFieldWidth = 12;
 
 std::uint16_t functionAx(std::uint8_t id, std::uint8_t function) {
   return static_cast<std::uint16_t>(id << 8 | function);

@@ -3,27 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "callbook/callbook_format.h"
+
 namespace korvan {
-namespace {
-
-constexpr std::uint8_t kInstallationCheck = 0x00;
-constexpr std::uint8_t kRequestFunction = 0x01;
-constexpr std::uint8_t kResidentAnswer = 0x01;
-constexpr char kCallSignRequestCode = 0x04;
-constexpr std::size_t kCallSignOffset = 6;
-constexpr std::size_t kQuestionMarkOffset = 5;
-constexpr std::size_t kNameOffset = 70;
-
-// The short form hands back AX to FLAGS; DS and ES of out stay as they are.
-void storeShortForm(const RegisterSet& in, RegisterSet& out) {
-  std::uint16_t ds = out.ds;
-  std::uint16_t es = out.es;
-  out = in;
-  out.ds = ds;
-  out.es = es;
-}
-
-}  // namespace
 
 std::optional<Text> callSignOfRequest(std::span<const char> request) {
   if (request.size() < kCallSignOffset || request[0] != kCallSignRequestCode ||
@@ -68,7 +50,7 @@ bool ResidentCallbook::addressedWith(const RegisterSet& in,
 }
 
 void ResidentCallbook::callInterrupt(const RegisterSet& in, RegisterSet& out) {
-  storeShortForm(in, out);
+  storeShortFormResult(in, out);
   if (addressedWith(in, kInstallationCheck)) {
     out.ax = static_cast<std::uint16_t>(id_ << 8 | kResidentAnswer);
   }

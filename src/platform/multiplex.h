@@ -28,6 +28,16 @@ struct RegisterSet {
 // TF, IF, DF and OF.
 inline constexpr std::uint16_t kInterruptFlagMask = 0x0FD5;
 
+// What the short form leaves in out: AX to FLAGS of the resulting set; DS
+// and ES of out stay as they are.
+inline void storeShortFormResult(const RegisterSet& result, RegisterSet& out) {
+  std::uint16_t ds = out.ds;
+  std::uint16_t es = out.es;
+  out = result;
+  out.ds = ds;
+  out.es = es;
+}
+
 class Multiplex {
  public:
   virtual ~Multiplex() = default;

@@ -19,15 +19,6 @@ std::uint8_t multiplexIdOf(const RegisterSet& registers) {
   return static_cast<std::uint8_t>(registers.ax >> 8);
 }
 
-// The short form stores AX to FLAGS only.
-void storeShortForm(const RegisterSet& from, RegisterSet& out) {
-  std::uint16_t ds = out.ds;
-  std::uint16_t es = out.es;
-  out = from;
-  out.ds = ds;
-  out.es = es;
-}
-
 std::optional<Frame> receiveAnswer(int fd, Deadline deadline) {
   std::vector<std::uint8_t> bytes(kFrameHeaderSize);
   if (!receiveAllBefore(fd, bytes, deadline)) return std::nullopt;
@@ -52,7 +43,7 @@ MultiplexPosix::MultiplexPosix(std::string directory,
 void MultiplexPosix::callInterrupt(const RegisterSet& in, RegisterSet& out) {
   RegisterSet handed = handedIn(in);
   std::optional<Frame> answer = exchange(InterruptForm::kShort, handed, {}, {});
-  storeShortForm(answer ? answer->registers : handed, out);
+  storeShortFormResult(answer ? answer->registers : handed, out);
 }
 
 void MultiplexPosix::callInterrupt(const RegisterSet& in, RegisterSet& out,
