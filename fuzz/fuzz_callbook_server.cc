@@ -32,8 +32,8 @@ constexpr std::size_t kNameOffset = 70;
 std::shared_ptr<const korvan::CallbookDatabase> smallDatabase() {
   auto database = std::make_shared<korvan::CallbookDatabase>();
   database->add("Q1ABC", "JOHN");
-  database->add("k9xyz", "MARY ANN");
-  database->add("W1AW", "HIRAM PERCY MAXIM");  // served cut to 11 bytes
+  database->add("q9xyz", "MARY ANN");
+  database->add("Q7QW", "ALBERTINA ROSE");  // served cut to 11 bytes
   database->add(std::string(korvan::kLongestCallSign, 'L'), "LONG");
   database->add("N0 SPACE", "BLANK");
   return database;
