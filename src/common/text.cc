@@ -33,8 +33,10 @@ Text trimRight(std::string_view text) {
 Text trim(std::string_view text) { return trimLeft(trimRight(text)); }
 
 Text numberInText(long long value) {
-  if (value < 0) return "-" + std::to_string(-value);
-  return " " + std::to_string(value);
+  // std::to_string already leads a negative value with its minus sign.
+  Text text(value < 0 ? "" : " ");
+  text += std::to_string(value);
+  return text;
 }
 
 Text numberItem(long long value) { return numberInText(value) + " "; }
