@@ -69,8 +69,12 @@ void searchAndNote(Run& run) {
 
 Text copyCommandText(const Text& whitePagesFilePath,
                      const Text& workingCopyPath) {
-  return "COPY " + whitePagesFilePath + " " + workingCopyPath +
-         " > KORVAN.TMP ";
+  constexpr std::string_view kCopy = "COPY ";
+  constexpr std::string_view kOutput = " > KORVAN.TMP ";
+  checkTextLimit(kCopy.size() + whitePagesFilePath.size() + 1 +
+                 workingCopyPath.size() + kOutput.size());
+  return Text(kCopy) + whitePagesFilePath + " " + workingCopyPath +
+         Text(kOutput);
 }
 
 void dispatch(Run& run) {

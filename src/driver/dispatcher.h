@@ -13,7 +13,7 @@ inline constexpr std::int64_t kLeastFreeMemory = 10000;
 // The longest command text the command interpreter takes.
 inline constexpr std::size_t kLongestCommandText = 124;
 
-// The DOS command text of the working copy.
+// The DOS command text of the working copy; 14 past the text limit.
 Text copyCommandText(const Text& whitePagesFilePath,
                      const Text& workingCopyPath);
 

@@ -26,6 +26,7 @@ void writeHelpReply(Run& run) {
   files.open(kReplyFile, values.replyFileName, FileMode::kAppend);
   // No separator is put between the two: the home directory ends with its
   // own, or is empty for the current directory.
+  checkTextLimit(values.homeDirectory.size() + kHelpFileName.size());
   Text helpFilePath = values.homeDirectory + Text(kHelpFileName);
   if (!run.platform.fileSystem->findNormalFile(helpFilePath).empty()) {
     copyHelpFile(files, helpFilePath);

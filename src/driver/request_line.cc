@@ -76,7 +76,9 @@ Text RequestScanner::scanArgument() {
 }
 
 Text replyFileNameFor(std::string_view scannedName) {
-  Text name = trimRight(scannedName) + Text(kReplySuffix);
+  Text name = trimRight(scannedName);
+  checkTextLimit(name.size() + kReplySuffix.size());
+  name += kReplySuffix;
   return name == kReplySuffix ? Text(kDefaultReplyName) : name;
 }
 

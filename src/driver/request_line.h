@@ -38,7 +38,8 @@ class RequestScanner {
 };
 
 // The reply-file name for a scanned name: trailing blanks removed, ".OUT"
-// appended, and "LO.OUT" when nothing is left of the name.
+// appended, and "LO.OUT" when nothing is left of the name. Raises 14 when
+// the name would pass the text limit.
 Text replyFileNameFor(std::string_view scannedName);
 
 struct RequestFields {

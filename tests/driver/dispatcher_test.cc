@@ -92,6 +92,32 @@ TEST_F(DispatcherTest, CallbookWithoutANameLeavesTheCallSign) {
             std::string::npos);
 }
 
+// The copy command is a text: past the text limit it is error 14, before its
+// length is held against the 124 characters the interpreter takes (5).
+TEST_F(DispatcherTest, CopyCommandPastTheTextLimitIsError14) {
+  // "COPY " + from + " " + to + " > KORVAN.TMP " is 20 characters more.
+  struct {
+    const char* name;
+    std::size_t pathBytes;  // from and to together
+    const char* report;
+  } cases[] = {
+      {"command of 32767 bytes", kTextLimit - 20,
+       "Execution Error # 5  Illegal function call\n"},
+      {"command of 32768 bytes", kTextLimit - 19,
+       "Execution Error # 14  Out of string space\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string from(c.pathBytes / 2, 'F');
+    std::string to(c.pathBytes - from.size(), 'T');
+    writeFile(dir_.file("KORVAN.CFG"),
+              " \r\n" + from + "\r\n" + to + "\r\n\r\n");
+    run("@U7 <Q9ZZZ> *AT");
+    EXPECT_NE(console_.record().find(c.report), std::string::npos);
+    EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
+  }
+}
+
 TEST_F(DispatcherTest, WhatReplyDoesNotAskTheCallbook) {
   run("@U7 <Q9ZZZ> *  ?");
   EXPECT_EQ(reply(), "*** What ?\r\nWP ? for help\r\n");

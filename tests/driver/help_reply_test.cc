@@ -82,6 +82,23 @@ TEST_F(HelpReplyTest, HomeDirectoryIsPutDirectlyBeforeTheFileName) {
   EXPECT_EQ(reply(), std::string(kMissingHelpNotice) + "\r\n\r\nSIG\r\n");
 }
 
+// The help-file path is a text: a home directory that leaves no room for
+// "KORVAN.REP" is error 14, raised once the reply file is open.
+TEST_F(HelpReplyTest, HelpFilePathPastTheTextLimitIsError14) {
+  run_.values.homeDirectory = std::string(kTextLimit - 10, 'D');
+  EXPECT_EQ(reply(), std::string(kMissingHelpNotice) + "\r\n\r\nSIG\r\n");
+  std::filesystem::remove(dir_.file("U7.OUT"));
+  run_.values.homeDirectory += "D";
+  try {
+    writeHelpReply(run_);
+    FAIL() << "a help-file path of 32768 bytes was made";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number(), 14);
+  }
+  run_.files.closeAllQuietly();
+  EXPECT_EQ(readFile(dir_.file("U7.OUT")), "");
+}
+
 TEST_F(HelpReplyTest, HiddenOrDirectoryHelpFileCountsAsMissing) {
   std::filesystem::create_directory(dir_.file("KORVAN.REP"));
   EXPECT_EQ(reply(), std::string(kMissingHelpNotice) + "\r\n\r\nSIG\r\n");

@@ -101,6 +101,19 @@ TEST(RequestLineTest, ALineAtTheTextLimitIsReadAndALongerOneIsError14) {
   EXPECT_EQ(readRequestLine(std::string(100000, ' ') + "@X *").size(), 4u);
 }
 
+// The name with ".OUT" is a text too: it may reach the text limit, and one
+// byte more is error 14.
+TEST(RequestLineTest, ReplyFileNamePastTheTextLimitIsError14) {
+  const std::string longest(kTextLimit - 4, 'A');
+  EXPECT_EQ(replyFileNameFor(longest + "  ").size(), kTextLimit);
+  try {
+    replyFileNameFor(longest + "A");
+    FAIL() << "a reply-file name of 32768 bytes was made";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number(), 14);
+  }
+}
+
 TEST(RequestLineTest, ReplyFileNameOfBlanksIsLoOut) {
   EXPECT_EQ(replyFileNameFor("   "), "LO.OUT");
   EXPECT_EQ(replyFileNameFor(""), "LO.OUT");

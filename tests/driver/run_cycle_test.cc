@@ -109,6 +109,34 @@ TEST_F(RunCycleTest, OverlongRequestLineIsError14) {
   EXPECT_TRUE(fileExists(dir_.file("ERROR.LOG")));
 }
 
+// A first word that fills the request line makes a reply-file name past the
+// text limit: error 14 before the stale reply is looked for, so the entry has
+// no "Last file opened" line.
+TEST_F(RunCycleTest, ReplyFileNamePastTheTextLimitIsError14BeforeAnyFile) {
+  writeFile(dir_.file("KORVAN.CFG"), kConfig);
+  struct {
+    const char* name;
+    std::string tail;
+    bool error14;
+  } cases[] = {
+      {"name of 32767 bytes with .OUT", "@" + std::string(32762, 'A') + "*",
+       false},
+      {"name of 32768 bytes with .OUT", "@" + std::string(32763, 'A') + "*",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.file("ERROR.LOG"));
+    run(c.tail);
+    EXPECT_EQ(console_.record().find("# 14 ") != std::string::npos, c.error14);
+    if (c.error14) {
+      EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
+                "*** Korvan *** Execution error # 14\r\n\r\n\r\n" +
+                    std::string(66, '-') + "\r\n");
+    }
+  }
+}
+
 TEST_F(RunCycleTest, ErrorLogThatCannotBeWrittenEndsTheRunOnce) {
   std::filesystem::create_directory(dir_.file("ERROR.LOG"));
   writeFile(dir_.file("U7.OUT"), "stale");
