@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "driver/run_cycle.h"
 #include "driver/signature.h"
 #include "platform/platform.h"
@@ -92,15 +94,19 @@ TEST_F(DispatcherTest, CallbookWithoutANameLeavesTheCallSign) {
             std::string::npos);
 }
 
-// The copy command is a text: past the text limit it is error 14, before its
-// length is held against the 124 characters the interpreter takes (5).
-TEST_F(DispatcherTest, CopyCommandPastTheTextLimitIsError14) {
+// The copy command goes to the interpreter up to 124 characters; longer is
+// error 5. It is a text as well: past the text limit it is error 14 before
+// its length is held against the interpreter's.
+TEST_F(DispatcherTest, CopyCommandLimits) {
   // "COPY " + from + " " + to + " > KORVAN.TMP " is 20 characters more.
   struct {
     const char* name;
     std::size_t pathBytes;  // from and to together
-    const char* report;
+    const char* report;     // empty: the copy is made and the request answered
   } cases[] = {
+      {"command of 124 characters", 104, ""},
+      {"command of 125 characters", 105,
+       "Execution Error # 5  Illegal function call\n"},
       {"command of 32767 bytes", kTextLimit - 20,
        "Execution Error # 5  Illegal function call\n"},
       {"command of 32768 bytes", kTextLimit - 19,
@@ -108,13 +114,22 @@ TEST_F(DispatcherTest, CopyCommandPastTheTextLimitIsError14) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.file("KORVAN.TMP"));
+    std::filesystem::remove(dir_.file("U7.OUT"));
     std::string from(c.pathBytes / 2, 'F');
     std::string to(c.pathBytes - from.size(), 'T');
     writeFile(dir_.file("KORVAN.CFG"),
               " \r\n" + from + "\r\n" + to + "\r\n\r\n");
     run("@U7 <Q9ZZZ> *AT");
-    EXPECT_NE(console_.record().find(c.report), std::string::npos);
-    EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
+    if (*c.report == '\0') {
+      EXPECT_EQ(console_.record(), "<AT 3,7>");
+      EXPECT_TRUE(fileExists(dir_.file("KORVAN.TMP")));
+      EXPECT_TRUE(fileExists(dir_.file("U7.OUT")));
+    } else {
+      EXPECT_NE(console_.record().find(c.report), std::string::npos);
+      EXPECT_FALSE(fileExists(dir_.file("KORVAN.TMP")));
+      EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
+    }
   }
 }
 
