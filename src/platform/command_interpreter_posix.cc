@@ -1,6 +1,7 @@
 #include "platform/command_interpreter_posix.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,13 +69,23 @@ int runToEnd(const std::string& program, std::vector<std::string> argv,
   posix_spawn_file_actions_adddup2(&actions, outputFd, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
                                    O_RDONLY, 0);
+  // The copy program starts with SIGPIPE as every program expects it, not
+  // ignored as this one keeps it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaulted;
+  sigemptyset(&defaulted);
+  sigaddset(&defaulted, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaulted);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   pid_t child;
-  int err = posix_spawnp(&child, program.c_str(), &actions, nullptr,
+  int err = posix_spawnp(&child, program.c_str(), &actions, &attributes,
                          args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (err != 0) {
     raiseError(err == ENOENT || err == EACCES ? kErrorFileNotFound
                                               : kErrorOutOfMemory);

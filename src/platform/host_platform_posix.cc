@@ -1,4 +1,5 @@
 // The platform of a POSIX host: the real services, one of each.
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/command_interpreter_posix.h"
@@ -19,6 +20,10 @@ struct HostPlatform::Services {
 };
 
 HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
+  // A console that nobody reads any more (a pipe whose reader has gone) must
+  // not end the run by a signal: its messages are lost, the run still logs
+  // and ends with code 0.
+  signal(SIGPIPE, SIG_IGN);
   platform_.fileSystem = &services_->fileSystem;
   platform_.console = &services_->console;
   platform_.process = &services_->process;

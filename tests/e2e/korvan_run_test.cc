@@ -1,6 +1,10 @@
 // Whole runs of the built korvan, started as the host BBS starts it, in a
 // directory of their own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +17,7 @@ namespace {
 
 using testing::builtProgram;
 using testing::fileExists;
+using testing::ProgramLaunch;
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
@@ -103,6 +108,61 @@ TEST_F(KorvanRunTest, TailPastTheTextLimitIsLoggedAsError14) {
   EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
             "*** Korvan *** Execution error # 14\r\n\r\n\r\n" +
                 std::string(66, '-') + "\r\n");
+}
+
+// The wait status of a run whose console (standard error) is a pipe that
+// nobody reads any more, as when the host has gone away from its end.
+int statusWithConsoleNobodyReads(const std::string& directory,
+                                 const std::string& requestLine) {
+  int console[2];
+  if (pipe2(console, O_CLOEXEC) != 0) return -1;
+  close(console[0]);
+  ProgramOptions options;
+  options.directory = directory;
+  ProgramLaunch launch(builtProgram("korvan"), {requestLine}, options);
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    dup2(console[1], STDERR_FILENO);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, STDIN_FILENO);
+    dup2(devnull, STDOUT_FILENO);
+    launch.run();
+  }
+  close(console[1]);
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+TEST_F(KorvanRunTest, ConsoleThatNobodyReadsStillEndsWithCodeZeroAndLogs) {
+  struct {
+    const char* name;
+    const char* config;  // nullptr: no KORVAN.CFG
+    std::string requestLine;
+    const char* errorLog;  // nullptr: no ERROR.LOG
+  } cases[] = {
+      {"setup-file message", nullptr, "@U7 <NOCALL> *AT U", nullptr},
+      {"error trap", "\r\nWP.DAT\r\nWP.DAT\r\n\r\n",
+       "@U7 *AT " + std::string(40000, 'A'),
+       "*** Korvan *** Execution error # 14\r\n\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.file("KORVAN.CFG"));
+    std::filesystem::remove(dir_.file("ERROR.LOG"));
+    if (c.config) writeFile(dir_.file("KORVAN.CFG"), c.config);
+    int status =
+        statusWithConsoleNobodyReads(dir_.path().string(), c.requestLine);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (c.errorLog) {
+      EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
+                c.errorLog + std::string(66, '-') + "\r\n");
+    } else {
+      EXPECT_FALSE(fileExists(dir_.file("ERROR.LOG")));
+    }
+  }
 }
 
 TEST_F(KorvanRunTest, BinaryJunkConfigurationEndsCleanly) {
