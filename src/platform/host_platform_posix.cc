@@ -1,6 +1,9 @@
 // The platform of a POSIX host: the real services, one of each.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/command_interpreter_posix.h"
 #include "platform/console_posix.h"
@@ -10,6 +13,19 @@
 #include "platform/process_posix.h"
 
 namespace korvan {
+namespace {
+
+// A standard stream that the host left closed is opened on /dev/null, so that
+// no file of the run takes its number and receives the console's messages.
+void keepStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);  // takes the lowest free number
+    if (opened >= 0 && opened != fd) close(opened);
+  }
+}
+
+}  // namespace
 
 struct HostPlatform::Services {
   PosixFileSystem fileSystem;
@@ -19,7 +35,8 @@ struct HostPlatform::Services {
   MultiplexPosix multiplex;
 };
 
-HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
+HostPlatform::HostPlatform()
+    : services_((keepStandardStreamsOpen(), std::make_unique<Services>())) {
   // A console that nobody reads any more (a pipe whose reader has gone) must
   // not end the run by a signal: its messages are lost, the run still logs
   // and ends with code 0.

@@ -165,6 +165,37 @@ TEST_F(KorvanRunTest, ConsoleThatNobodyReadsStillEndsWithCodeZeroAndLogs) {
   }
 }
 
+// A host may start the program with no standard error at all. No file of
+// the run may then take its place and receive the console's messages.
+TEST_F(KorvanRunTest, ClosedConsoleIsNeverTakenByAFileOfTheRun) {
+  writeFile(dir_.file("KORVAN.CFG"), " \r\nWP.DAT\r\nWP.DAT\r\nNote\r\n");
+  // The help file's second line is past the text limit: error 14 once the
+  // first has been copied into the reply.
+  writeFile(dir_.file("KORVAN.REP"), "A\r\n" + std::string(40000, 'x'));
+  ProgramOptions options;
+  options.directory = dir_.path().string();
+  ProgramLaunch launch(builtProgram("korvan"), {"@U7 <NOCALL> *AT ?"},
+                       options);
+  pid_t child = fork();
+  if (child == 0) {
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, STDIN_FILENO);
+    dup2(devnull, STDOUT_FILENO);
+    close(devnull);
+    close(STDERR_FILENO);
+    launch.run();
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile(dir_.file("U7.OUT")), "A\r\n");
+  EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
+            "*** Korvan *** Execution error # 14\r\n\r\n\r\n"
+            "Last file opened KORVAN.CFG\r\n" +
+                std::string(66, '-') + "\r\n");
+}
+
 TEST_F(KorvanRunTest, BinaryJunkConfigurationEndsCleanly) {
   std::string junk;
   for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 37 + 11) % 256);
