@@ -174,8 +174,7 @@ TEST_F(KorvanRunTest, ClosedConsoleIsNeverTakenByAFileOfTheRun) {
   writeFile(dir_.file("KORVAN.REP"), "A\r\n" + std::string(40000, 'x'));
   ProgramOptions options;
   options.directory = dir_.path().string();
-  ProgramLaunch launch(builtProgram("korvan"), {"@U7 <NOCALL> *AT ?"},
-                       options);
+  ProgramLaunch launch(builtProgram("korvan"), {"@U7 <NOCALL> *AT ?"}, options);
   pid_t child = fork();
   if (child == 0) {
     int devnull = open("/dev/null", O_RDWR);
