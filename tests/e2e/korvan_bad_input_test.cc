@@ -48,8 +48,6 @@ class KorvanBadInputTest : public ::testing::Test {
   ProgramResult korvan(const std::string& requestLine) {
     ProgramOptions options;
     options.directory = dir_.path().string();
-    // No callbook answers here: the replies use the call sign as given.
-    options.environment["XDG_RUNTIME_DIR"] = dir_.path().string();
     return runProgram(builtProgram("korvan"), {requestLine}, options);
   }
 
@@ -248,7 +246,6 @@ long peakKilobytesOf(const TempDir& dir, const std::string& requestLine) {
   if (!fileExists("/usr/bin/time")) return 0;
   ProgramOptions options;
   options.directory = dir.path().string();
-  options.environment["XDG_RUNTIME_DIR"] = dir.path().string();
   const std::string figure = dir.file("peak.kb");
   runProgram("/usr/bin/time",
              {"-f", "%M", "-o", figure, builtProgram("korvan"), requestLine},

@@ -113,6 +113,28 @@ struct CopyWatcher {
   }
 };
 
+// Starts korvan count times at once in the directory, run r with
+// requestLineOf(r), and waits for every run to end.
+template <typename RequestLineOf>
+std::vector<ProgramResult> runAtOnce(const TempDir& dir, int count,
+                                     RequestLineOf requestLineOf) {
+  std::vector<ProgramResult> results(count);
+  std::latch start(count);
+  std::vector<std::thread> runs;
+  for (int run = 0; run < count; ++run) {
+    runs.emplace_back([&, run] {
+      ProgramOptions options;
+      options.directory = dir.path().string();
+      options.timeoutSeconds = 120;
+      start.arrive_and_wait();
+      results[run] =
+          runProgram(builtProgram("korvan"), {requestLineOf(run)}, options);
+    });
+  }
+  for (std::thread& run : runs) run.join();
+  return results;
+}
+
 TEST(KorvanLoadTest, ThirtyTwoRunsAtOnceAgainstOneDirectory) {
   TempDir dir;
   const std::string whitePages = busyWhitePagesFile();
@@ -123,24 +145,8 @@ TEST(KorvanLoadTest, ThirtyTwoRunsAtOnceAgainstOneDirectory) {
 
   CopyWatcher watcher{dir.path() / "WC.DAT", whitePages};
   std::thread reader([&] { watcher.watch(); });
-  std::vector<ProgramResult> results(kRuns);
-  std::latch start(kRuns + 1);
-  std::vector<std::thread> runs;
-  for (int run = 0; run < kRuns; ++run) {
-    runs.emplace_back([&, run] {
-      ProgramOptions options;
-      options.directory = dir.path().string();
-      options.timeoutSeconds = 120;
-      // No callbook answers here: the replies use the call signs as given.
-      options.environment["XDG_RUNTIME_DIR"] = dir.path().string();
-      start.arrive_and_wait();
-      results[run] =
-          runProgram(builtProgram("korvan"), {requestLine(run)}, options);
-    });
-  }
   auto began = std::chrono::steady_clock::now();
-  start.arrive_and_wait();
-  for (std::thread& run : runs) run.join();
+  std::vector<ProgramResult> results = runAtOnce(dir, kRuns, requestLine);
   auto wall = std::chrono::steady_clock::now() - began;
   watcher.stop = true;
   reader.join();
@@ -196,20 +202,8 @@ TEST(KorvanLoadTest, FailingRunsAtOnceAfterACtrlZInTheLog) {
   writeFile(dir.file("ERROR.LOG"), earlier + "\x1a\x1a\x1a");
 
   constexpr int kFailingRuns = 16;
-  std::latch start(kFailingRuns);
-  std::vector<std::thread> runs;
-  for (int run = 0; run < kFailingRuns; ++run) {
-    runs.emplace_back([&, run] {
-      ProgramOptions options;
-      options.directory = dir.path().string();
-      options.timeoutSeconds = 120;
-      options.environment["XDG_RUNTIME_DIR"] = dir.path().string();
-      start.arrive_and_wait();
-      runProgram(builtProgram("korvan"),
-                 {"@NODIR\\" + runName(run) + " <Q1ABC> *AT"}, options);
-    });
-  }
-  for (std::thread& run : runs) run.join();
+  runAtOnce(dir, kFailingRuns,
+            [](int run) { return "@NODIR\\" + runName(run) + " <Q1ABC> *AT"; });
 
   std::string log = earlier;
   for (int i = 0; i < kFailingRuns; ++i) log += errorLogEntry(76);
