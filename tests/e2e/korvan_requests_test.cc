@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/signature.h"
+#include "e2e/bbs_files.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
@@ -15,33 +16,21 @@ namespace korvan {
 namespace {
 
 using testing::builtProgram;
+using testing::configuration;
 using testing::fileExists;
+using testing::kCrLf;
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
+using testing::summaryLine;
 using testing::TempDir;
 using testing::workedExampleFile;
 using testing::writeFile;
 
-const std::string kCrLf = "\r\n";
 const std::string kHelpNotice =
     "The help file has not been provided by the sysop at this time";
 const std::string kWhatReply = "*** What ?\r\nWP ? for help\r\n";
-
-std::string configuration(const std::string& home, const std::string& wp,
-                          const std::string& copy, const std::string& note) {
-  return home + kCrLf + wp + kCrLf + copy + kCrLf + note + kCrLf;
-}
-
-std::string summaryLine(const std::string& callSign, int found,
-                        const std::string& commandWord,
-                        const std::string& argument) {
-  std::string line = callSign.empty() ? "" : callSign + ", ";
-  line += "Korvan Found  " + std::to_string(found) + "  current ";
-  if (!argument.empty()) line += " Type (" + argument + ") ";
-  return line + commandWord + " addresses as listed " + kCrLf;
-}
 
 class KorvanRequestTest : public ::testing::Test {
  protected:

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/bbs_files.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using testing::builtProgram;
 using testing::fileExists;
+using testing::kCrLf;
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
@@ -32,7 +34,6 @@ using testing::TempDir;
 using testing::writeFile;
 
 constexpr std::size_t kRecord = 272;
-const std::string kCrLf = "\r\n";
 
 // Record 1 carries fields too (the search never reads it, the tools keep
 // it), and the last record is a part-record of 150 bytes.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/bbs_files.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -18,13 +19,13 @@ namespace korvan {
 namespace {
 
 using testing::builtProgram;
+using testing::kCrLf;
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
 using testing::TempDir;
 
-const std::string kCrLf = "\r\n";
 const std::string kExamples = std::string(KORVAN_SOURCE_DIR) + "/examples";
 const std::string kSampleBbs = kExamples + "/bbs";
 constexpr std::size_t kKeyWidth = 7;
