@@ -121,17 +121,21 @@ TEST(CallbookDatabaseTest, CallSignsMatchInEitherCaseAndTheLastEntryWins) {
 TEST(CallbookDatabaseTest, ManyEntriesAndReplacementsAreAllFound) {
   CallbookDatabase database;
   constexpr int kEntries = 20000;
-  auto callSign = [](int n) { return "Q" + std::to_string(n); };
+  auto callSign = [](int n) {
+    return std::string("Q").append(std::to_string(n));
+  };
   for (int n = 0; n < kEntries; ++n)
-    database.add(callSign(n), "N" + std::to_string(n));
+    database.add(callSign(n), std::string("N").append(std::to_string(n)));
   for (int n = 0; n < kEntries; n += 2)
-    database.add(callSign(n), "R" + std::to_string(n));
+    database.add(callSign(n), std::string("R").append(std::to_string(n)));
   EXPECT_EQ(database.size(), static_cast<std::size_t>(kEntries));
   for (int n = 0; n < kEntries; ++n) {
-    std::string expected = (n % 2 == 0 ? "R" : "N") + std::to_string(n);
+    std::string expected =
+        std::string(n % 2 == 0 ? "R" : "N").append(std::to_string(n));
     ASSERT_EQ(database.nameFor(callSign(n)), expected) << callSign(n);
   }
-  EXPECT_EQ(database.nameFor("Q" + std::to_string(kEntries)), std::nullopt);
+  EXPECT_EQ(database.nameFor(std::string("Q").append(std::to_string(kEntries))),
+            std::nullopt);
   database.add(std::string(71, 'Q'), "Long");
   EXPECT_EQ(database.nameFor(std::string(71, 'Q')), std::nullopt);
   EXPECT_EQ(database.size(), static_cast<std::size_t>(kEntries));

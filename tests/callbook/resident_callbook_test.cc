@@ -60,8 +60,9 @@ TEST(ResidentCallbookTest, CallSignOfARequest) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("request of " + std::to_string(c.request.size()) +
-                 " bytes: " + c.request.substr(0, 12));
+    SCOPED_TRACE(
+        std::string("request of ").append(std::to_string(c.request.size())) +
+        " bytes: " + c.request.substr(0, 12));
     EXPECT_EQ(callSignOfRequest(c.request), c.callSign);
   }
 }

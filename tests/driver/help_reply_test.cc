@@ -45,12 +45,18 @@ TEST_F(HelpReplyTest, CopiesTheHelpFileLineByLine) {
   } cases[] = {
       {"two CR LF lines", "A\r\nB\r\n", "A\r\nB\r\nSIG\r\n"},
       {"zero bytes", "", "SIG\r\n"},
-      {"Ctrl-Z first", "\x1a" "A\r\n", "SIG\r\n"},
+      {"Ctrl-Z first",
+       "\x1a"
+       "A\r\n",
+       "SIG\r\n"},
       {"last line without its end", "A\r\nB", "A\r\nB\r\nSIG\r\n"},
       {"lone CR", "A\rB\r\n", "A\r\nB\r\nSIG\r\n"},
       {"LF only", "A\nB\n", "A\nB\n\r\nSIG\r\n"},
       {"empty lines", "\r\n\r\n", "\r\n\r\nSIG\r\n"},
-      {"text after a Ctrl-Z", "A\r\n\x1a" "B\r\n", "A\r\nSIG\r\n"},
+      {"text after a Ctrl-Z",
+       "A\r\n\x1a"
+       "B\r\n",
+       "A\r\nSIG\r\n"},
       {"NUL bytes", "A\0B\0\r\n"s, "AB\r\nSIG\r\n"},
       {"1000-byte line", std::string(1000, 'x') + "\r\n",
        std::string(1000, 'x') + "\r\nSIG\r\n"},
@@ -106,7 +112,8 @@ TEST_F(HelpReplyTest, HiddenOrDirectoryHelpFileCountsAsMissing) {
 
 TEST_F(HelpReplyTest, FailedWriteLeavesTheLinesWrittenAndNoSignature) {
   std::string help;
-  for (int i = 0; i < 20000; ++i) help += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 20000; ++i)
+    help += std::string("line ").append(std::to_string(i)) + "\r\n";
   writeFile(dir_.file("KORVAN.REP"), help);
   testing::FaultInjection faults;
   faults.failWritesFrom(2, ENOSPC);

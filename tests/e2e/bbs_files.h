@@ -21,7 +21,8 @@ inline std::string summaryLine(const std::string& callSign, int found,
                                const std::string& commandWord,
                                const std::string& argument) {
   std::string line = callSign.empty() ? "" : callSign + ", ";
-  line += "Korvan Found  " + std::to_string(found) + "  current ";
+  line += std::string("Korvan Found  ").append(std::to_string(found)) +
+          "  current ";
   if (!argument.empty()) line += " Type (" + argument + ") ";
   return line + commandWord + " addresses as listed " + kCrLf;
 }
@@ -37,7 +38,8 @@ inline std::string errorLogEntry(int number, bool afterConfiguration = true) {
 
 // The console report of the error trap, as standard error receives it.
 inline std::string errorReport(int number, const std::string& message) {
-  return "Execution Error # " + std::to_string(number) + "  " + message + "\n";
+  return std::string("Execution Error # ").append(std::to_string(number)) +
+         "  " + message + "\n";
 }
 
 }  // namespace korvan::testing

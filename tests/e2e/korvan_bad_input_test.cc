@@ -65,7 +65,9 @@ class KorvanBadInputTest : public ::testing::Test {
   TempDir dir_;
 };
 
-std::string byteName(int b) { return "byte " + std::to_string(b); }
+std::string byteName(int b) {
+  return std::string("byte ").append(std::to_string(b));
+}
 
 std::string upperCased(char c) {
   return std::string(1, c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
@@ -126,7 +128,8 @@ TEST_F(KorvanBadInputTest, EveryByteValueAsTheReplyName) {
     if (b == '/' || b == '\\') continue;
     SCOPED_TRACE(byteName(b));
     ProgramResult result =
-        korvan("@" + std::string(1, static_cast<char>(b)) + " <NOCALL> *AT");
+        korvan(std::string("@").append(std::string(1, static_cast<char>(b))) +
+               " <NOCALL> *AT");
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.signal, 0);
     std::size_t reports = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "callbook/callbook.h"
+#include "common/version.h"
 #include "platform/multiplex_format.h"
 #include "platform/multiplex_posix.h"
 #include "support/background_program.h"

@@ -86,8 +86,9 @@ std::string hostWhitePagesFile() {
   std::string file(272, '\xA5');
   for (int i = 0; i < 8; ++i) {
     std::string record = whitePagesRecord(
-        {'U', static_cast<std::uint8_t>(i * 5), "Q" + std::to_string(i) + "TO",
-         "Q" + std::to_string(i % 3) + "BBS"});
+        {'U', static_cast<std::uint8_t>(i * 5),
+         std::string("Q").append(std::to_string(i)) + "TO",
+         std::string("Q").append(std::to_string(i % 3)) + "BBS"});
     record.replace(27, 245, std::string(245, static_cast<char>('a' + i)));
     file += record;
   }

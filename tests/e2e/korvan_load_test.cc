@@ -49,7 +49,8 @@ std::string busyWhitePagesFile() {
   std::vector<FixtureRecord> records;
   for (int i = 0; i < kRecordsPerAddress; ++i) {
     for (const std::string& address : kAddresses) {
-      records.push_back({'U', 0, "T" + std::to_string(i % 97), address});
+      records.push_back(
+          {'U', 0, std::string("T").append(std::to_string(i % 97)), address});
     }
   }
   return whitePagesFile(records);
@@ -60,7 +61,8 @@ std::string busyWhitePagesFile() {
 std::string expectedListing(const std::string& callSign) {
   std::string table;
   for (const std::string& address : kAddresses) {
-    std::string entry = address + "  " + std::to_string(kRecordsPerAddress);
+    std::string entry =
+        address + std::string("  ").append(std::to_string(kRecordsPerAddress));
     table += entry + std::string(13 - entry.size(), ' ');
   }
   return table + kCrLf + kCrLf + summaryLine(callSign, 6, "AT", "") +
@@ -76,7 +78,7 @@ bool failing(int run) { return run % 2 == 1; }
 
 std::string requestLine(int run) {
   std::string reply = failing(run) ? "NODIR\\" + runName(run) : runName(run);
-  return "@" + reply + " <C" + runName(run) + "> *AT";
+  return "@" + reply + std::string(" <C").append(runName(run)) + "> *AT";
 }
 
 // The whole file as one open sees it, read in large pieces so that the
@@ -163,7 +165,7 @@ TEST(KorvanLoadTest, ThirtyTwoRunsAtOnceAgainstOneDirectory) {
     } else {
       EXPECT_EQ(result.standardError, "");
       EXPECT_EQ(readFile(dir.file(runName(run) + ".OUT")),
-                expectedListing("C" + runName(run)));
+                expectedListing(std::string("C").append(runName(run))));
     }
   }
   std::string log;

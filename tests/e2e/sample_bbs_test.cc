@@ -172,7 +172,7 @@ TEST(SampleBbsTest, TryRequestGivesAWellFormedListing) {
 
   std::vector<Cell> cells;
   for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
-    SCOPED_TRACE("table line " + std::to_string(i + 1));
+    SCOPED_TRACE(std::string("table line ").append(std::to_string(i + 1)));
     std::vector<Cell> line = tableCells(lines[i]);
     bool last = i + 3 == lines.size();
     if (last) {

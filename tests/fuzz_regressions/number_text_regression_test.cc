@@ -19,15 +19,16 @@ TEST(NumberTextRegressionTest, FractionTooSmallForADoubleReadsAsZero) {
       {tiny, 0},
       {"-" + tiny, 0},
       {"  ." + std::string(400, '0') + "7xyz", 0},
-      {"000" + tiny.substr(1), 0},
+      {std::string("000").append(tiny.substr(1)), 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 8) + "... (" + std::to_string(c.text.size()) +
+    SCOPED_TRACE(c.text.substr(0, 8) +
+                 std::string("... (").append(std::to_string(c.text.size())) +
                  " bytes)");
     EXPECT_EQ(numberFromText(c.text), c.value);
     EXPECT_EQ(multiplexIdFromText(c.text), kDefaultMultiplexId);
   }
-  EXPECT_GT(numberFromText("1" + tiny.substr(1)), 0.5);
+  EXPECT_GT(numberFromText(std::string("1").append(tiny.substr(1))), 0.5);
   EXPECT_GT(numberFromText(std::string(400, '9') + tiny.substr(1)), 1e300);
 }
 

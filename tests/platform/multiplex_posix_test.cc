@@ -509,7 +509,8 @@ TEST_F(MultiplexPosixTest, InterruptedWaitsAreResumed) {
 TEST(MultiplexSocketDirectoryTest, RuntimeDirectoryOrTmpOfTheUser) {
   const char* saved = std::getenv("XDG_RUNTIME_DIR");
   std::string savedValue = saved ? saved : "";
-  std::string tmp = "/tmp/korvan-" + std::to_string(geteuid());
+  std::string tmp =
+      std::string("/tmp/korvan-").append(std::to_string(geteuid()));
   struct Case {
     const char* value;  // nullptr: unset
     std::string directory;

@@ -31,7 +31,7 @@ ProgramLaunch::ProgramLaunch(const std::string& program,
   // A sanitized child reports the way the tests asked for.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = getenv(name)) {
-      environment_.push_back(name + ("=" + std::string(value)));
+      environment_.push_back(std::string(name).append("=").append(value));
     }
   }
   if (!options.directory.empty() &&

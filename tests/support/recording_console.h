@@ -20,8 +20,8 @@ class RecordingConsole : public Console {
   void bell() override { record_ += "<BEL>"; }
   void clearScreen() override { record_ += "<CLS>"; }
   void placeCursor(CursorPosition p) override {
-    record_ +=
-        "<AT " + std::to_string(p.row) + "," + std::to_string(p.column) + ">";
+    record_ += std::string("<AT ").append(std::to_string(p.row)) +
+               std::string(",").append(std::to_string(p.column)) + ">";
   }
   std::optional<CursorPosition> cursor() override { return cursor_; }
 

@@ -66,7 +66,7 @@ TEST(RecordTextTest, EveryByteValueSurvivesAFormatAndAParse) {
     for (int i = 0; i < 10; ++i) at += static_cast<char>((first + i) % 256);
     RecordImage original =
         image(static_cast<std::uint8_t>(first), 1, 6, at.substr(0, 6), 10, at);
-    SCOPED_TRACE("bytes from " + std::to_string(first));
+    SCOPED_TRACE(std::string("bytes from ").append(std::to_string(first)));
     std::vector<RecordImage> records =
         parsedRecords(formatRecordLine(original));
     ASSERT_EQ(records.size(), 1u);

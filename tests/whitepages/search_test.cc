@@ -151,7 +151,7 @@ TEST_F(SearchTest, StatusUpTo33IsCurrent) {
   } cases[] = {{0, true},   {1, true},    {33, true},   {34, false},
                {35, false}, {127, false}, {128, false}, {255, false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE("status " + std::to_string(c.status));
+    SCOPED_TRACE(std::string("status ").append(std::to_string(c.status)));
     std::string file = whitePagesFile(
         {atRecord("Q1AAA", 'U', static_cast<std::uint8_t>(c.status))});
     std::string table = c.listed ? cells({"Q1AAA  1"}) : "";
@@ -175,8 +175,9 @@ TEST_F(SearchTest, TypeIsComparedWithoutRegardToLetterCase) {
       {'\xC4', "\xC4", true}, {'z', "Z", true},   {'a', "A", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("type byte " + std::to_string(std::uint8_t(c.type)) +
-                 ", argument \"" + c.argument + "\"");
+    SCOPED_TRACE(
+        std::string("type byte ").append(std::to_string(std::uint8_t(c.type))) +
+        ", argument \"" + c.argument + "\"");
     std::string file = whitePagesFile({atRecord("Q1AAA", c.type)});
     std::optional<std::string> reply = listing(file, "AT", c.argument);
     ASSERT_TRUE(reply);
@@ -236,7 +237,7 @@ TEST_F(SearchTest, MissingWhitePagesFileIsCreatedAndListsNothing) {
 std::string numberedAtRecords(int last) {
   std::vector<FixtureRecord> records;
   for (int n = 2; n <= last; ++n) {
-    records.push_back(atRecord("R" + std::to_string(n)));
+    records.push_back(atRecord(std::string("R").append(std::to_string(n))));
   }
   return whitePagesFile(records);
 }
@@ -326,8 +327,9 @@ std::string plainAtListing(const std::string& file) {
              kCrLf;
   }
   if (entries.size() % 6 == 0) table += kCrLf;
-  return table + summary(" " + std::to_string(entries.size()) +
-                         "  current AT addresses as listed ");
+  return table +
+         summary(std::string(" ").append(std::to_string(entries.size())) +
+                 "  current AT addresses as listed ");
 }
 
 TEST_F(SearchTest, ManyBlocksWithEveryKindOfFractionListAsAPlainReading) {
@@ -338,7 +340,7 @@ TEST_F(SearchTest, ManyBlocksWithEveryKindOfFractionListAsAPlainReading) {
   const std::size_t last = 3 * block + 100;  // more than three blocks
   std::vector<FixtureRecord> records;
   for (std::size_t n = 2; n <= last; ++n) {
-    std::string at = "A" + std::to_string(n * 7919 % 97);
+    std::string at = std::string("A").append(std::to_string(n * 7919 % 97));
     records.push_back(atRecord(at, 'U', static_cast<std::uint8_t>(n % 41)));
   }
   std::string all = whitePagesFile(records);
@@ -465,7 +467,7 @@ TEST_F(SearchTest, FourHundredAndFirstAddressIsNotAdded) {
   std::vector<std::string> line;
   for (int i = 0; i < 400; ++i) {
     int tally = i == 0 ? 3 : i == 399 ? 2 : 1;
-    line.push_back(key(i) + "   " + std::to_string(tally));
+    line.push_back(key(i) + std::string("   ").append(std::to_string(tally)));
     if (line.size() == 6 || i == 399) {
       table += cells(line) + kCrLf;
       line.clear();
@@ -534,7 +536,8 @@ TEST_F(SearchTest, ConfigurationLeftAsFileOneIsClosedFirst) {
 TEST_F(SearchTest, RecordCountOf2To24OrMoreIsError6BeforeAnyRead) {
   for (std::uint64_t length : {(1ull << 24) * 272 - 1, (1ull << 24) * 272,
                                (1ull << 24) * 272 + 5000}) {
-    SCOPED_TRACE("file of " + std::to_string(length) + " bytes");
+    SCOPED_TRACE(std::string("file of ").append(std::to_string(length)) +
+                 " bytes");
     // A sparse file: its length is all that counts.
     writeFile(dir_.file("BIG.DAT"), "");
     std::filesystem::resize_file(dir_.file("BIG.DAT"), length);

@@ -53,7 +53,7 @@ TEST(AddressKeyTest, KeyFromTheRecordBytesEqualsKeyOfTheDecodedAddress) {
     record[kToLengthOffset] = static_cast<char>(length);
     record[kAtLengthOffset] = static_cast<char>(length);
     WhitePagesRecord decoded = decodeWhitePagesRecord(record);
-    SCOPED_TRACE("length byte " + std::to_string(length));
+    SCOPED_TRACE(std::string("length byte ").append(std::to_string(length)));
     EXPECT_EQ(keyText(recordAddressKey(record, kToAddressField)),
               keyText(addressKey(decoded.toAddress)));
     EXPECT_EQ(keyText(recordAddressKey(record, kAtAddressField)),
@@ -65,7 +65,7 @@ TEST(AddressKeyTest, KeyReaderAgreesWithTheKeyOfEveryLengthByte) {
   const AddressKeyReader toKeys(kToAddressField);
   const AddressKeyReader atKeys(kAtAddressField);
   for (int length = 0; length < 256; ++length) {
-    SCOPED_TRACE("length byte " + std::to_string(length));
+    SCOPED_TRACE(std::string("length byte ").append(std::to_string(length)));
     RecordBuffer record;
     for (std::size_t i = 0; i < kRecordSize; ++i) {
       record[i] = static_cast<char>(0x81 + 3 * i);
@@ -108,7 +108,9 @@ TEST(TallyTableTest, CountsEachKeyAndNeverListsTheBlankKey) {
 
 TEST(TallyTableTest, FullTableAddsNoKeyAndKeepsCountingItsOwn) {
   TallyTable table;
-  auto key = [](int i) { return addressKey("K" + std::to_string(1000 + i)); };
+  auto key = [](int i) {
+    return addressKey(std::string("K").append(std::to_string(1000 + i)));
+  };
   for (int i = 0; i < 400; ++i) table.count(key(i));
   ASSERT_EQ(table.size(), 400u);
   table.count(addressKey("A"));  // would sort first

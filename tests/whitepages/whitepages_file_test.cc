@@ -96,8 +96,8 @@ TEST(WhitePagesDecodeTest, AddressesTakeAsManyBytesAsTheirLengthAllows) {
       {9, 200, 6, 10}, {255, 255, 6, 10}, {200, 7, 6, 7},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("toLength " + std::to_string(c.toLength) + ", atLength " +
-                 std::to_string(c.atLength));
+    SCOPED_TRACE(std::string("toLength ").append(std::to_string(c.toLength)) +
+                 ", atLength " + std::to_string(c.atLength));
     RecordBuffer record = patternedRecord();
     record[9] = static_cast<char>(c.toLength);
     record[16] = static_cast<char>(c.atLength);
@@ -158,7 +158,7 @@ TEST(WhitePagesRecordCountTest, IsTheNearestSinglePrecisionQuotient) {
       {(1ull << 24) * 272, 16777216.0f},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("length " + std::to_string(c.length));
+    SCOPED_TRACE(std::string("length ").append(std::to_string(c.length)));
     EXPECT_EQ(recordCountForLength(c.length), c.count);
   }
 }
@@ -172,7 +172,8 @@ TEST_F(WhitePagesFileTest, RecordCountOfRealFilesBelowTwoRecordsAndAbove) {
       {544, 2.0f}, {1768, 6.5f},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("file of " + std::to_string(c.length) + " bytes");
+    SCOPED_TRACE(std::string("file of ").append(std::to_string(c.length)) +
+                 " bytes");
     writeFile(dir_.file("WP.DAT"), std::string(c.length, 'x'));
     open("WP.DAT");
     EXPECT_EQ(whitePagesRecordCount(files_), c.count);
@@ -185,13 +186,14 @@ TEST_F(WhitePagesFileTest, RecordsAreReadAtTheirPlaceAndPastTheEndAs00h) {
   writeFile(dir_.file("WP.DAT"), bytes);
   open("WP.DAT");
   for (std::uint64_t n = 1; n <= 3; ++n) {
-    SCOPED_TRACE("record " + std::to_string(n));
+    SCOPED_TRACE(std::string("record ").append(std::to_string(n)));
     EXPECT_EQ(asString(read(n)), bytes.substr((n - 1) * 272, 272));
   }
   std::string partRecord = asString(read(4));
   EXPECT_EQ(partRecord, std::string(100, '\x07') + std::string(172, '\0'));
   for (std::uint64_t n : {5, 6, 1000000}) {
-    SCOPED_TRACE("record " + std::to_string(n) + ", wholly past the end");
+    SCOPED_TRACE(std::string("record ").append(std::to_string(n)) +
+                 ", wholly past the end");
     RecordBuffer record = read(n);
     EXPECT_EQ(asString(record), std::string(272, '\0'));
     WhitePagesRecord decoded = decodeWhitePagesRecord(record);
@@ -267,7 +269,8 @@ TEST_F(WhitePagesFileTest, NoFileHandleLeftIsError67) {
 // the read-and-write open fail as a read-only file makes it fail.
 TEST_F(WhitePagesFileTest, WriteAccessRefusedFallsBackToReadingOnly) {
   for (int refusal : {EACCES, EPERM, EROFS}) {
-    SCOPED_TRACE("first open fails with errno " + std::to_string(refusal));
+    SCOPED_TRACE(std::string("first open fails with errno ")
+                     .append(std::to_string(refusal)));
     std::string bytes = numberedRecords(2);
     writeFile(dir_.file("WP.DAT"), bytes);
     FaultInjection faults;
