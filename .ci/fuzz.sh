@@ -14,7 +14,7 @@ shift || true
 seconds="${FUZZ_SECONDS:-60}"
 jobs="${KORVAN_JOBS:-$(nproc)}"
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B "$build_dir" -G Ninja -DKORVAN_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVAN_FUZZ=ON -DKORVAN_BUILD_TESTS=OFF -DKORVAN_BUILD_BENCHMARKS=OFF
 cmake --build "$build_dir" -j"$jobs"
 build_dir="$(cd "$build_dir" && pwd)"

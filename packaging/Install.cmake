@@ -6,7 +6,9 @@ include(GNUInstallDirs)
 set(KORVAN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/korvan)
 set(KORVAN_SYSTEMD_DIR lib/systemd/system)
 
-install(TARGETS korvan korvan-wp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Every program, in one rule.
+install(TARGETS korvan korvan-wp korvan-callbook
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/korvan.8
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 install(FILES ${PROJECT_SOURCE_DIR}/man/korvan-wp.1
@@ -20,7 +22,6 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs
 
 # The resident callbook, its manual page and its service come together.
 if(TARGET korvan-callbook)
-  install(TARGETS korvan-callbook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/man/korvan-callbook.8
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
   # The unit names the program by its full path, known only when installing

@@ -1,5 +1,7 @@
 #include "driver/fixed_replies.h"
 
+#include "common/version.h"
+
 namespace korvan {
 namespace {
 

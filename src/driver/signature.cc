@@ -1,5 +1,7 @@
 #include "driver/signature.h"
 
+#include "common/version.h"
+
 namespace korvan {
 
 Text signatureLine() {

@@ -24,6 +24,7 @@
 #include "callbook/callbook.h"
 #include "callbook/callbook_database.h"
 #include "callbook/resident_callbook.h"
+#include "common/version.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
 #include "platform/multiplex_server_posix.h"

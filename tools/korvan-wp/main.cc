@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/version.h"
 #include "whitepages/record_generator.h"
 #include "whitepages/record_text.h"
 #include "whitepages/whitepages_format.h"
@@ -103,9 +104,10 @@ std::optional<std::string> readWhole(std::istream& in) {
 }
 
 int refuseTerminal() {
-  return fail("refusing to write a binary file to a terminal; "
-              "redirect standard output",
-              kUsageError);
+  return fail(
+      "refusing to write a binary file to a terminal; "
+      "redirect standard output",
+      kUsageError);
 }
 
 int makeFile(const std::vector<std::string_view>& args) {
@@ -215,7 +217,8 @@ int generateFile(const std::vector<std::string_view>& args) {
     }
     option->value = optionNumber(args[i + 1], option->lowest, option->highest);
     if (!option->value) {
-      return fail("gen: " + std::string(args[i]) + " takes a whole number from " +
+      return fail("gen: " + std::string(args[i]) +
+                      " takes a whole number from " +
                       std::to_string(option->lowest) + " to " +
                       std::to_string(option->highest),
                   kUsageError);
