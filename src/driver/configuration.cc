@@ -29,9 +29,9 @@ std::optional<Configuration> readConfiguration(FileSystem& fileSystem,
   }
   files.open(kFile, kConfigurationFileName, FileMode::kInput);
   Configuration configuration;
-  for (Text* value : {&configuration.homeDirectory,
-                      &configuration.whitePagesFilePath,
-                      &configuration.workingCopyPath}) {
+  for (Text* value :
+       {&configuration.homeDirectory, &configuration.whitePagesFilePath,
+        &configuration.workingCopyPath}) {
     std::optional<Text> line = nextPathLine(files);
     if (!line) return std::nullopt;
     *value = std::move(*line);

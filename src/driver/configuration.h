@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/file_numbers.h"
 #include "common/text.h"
 #include "platform/file_system.h"
 #include "platform/file_table.h"
@@ -15,7 +16,6 @@
 namespace korvan {
 
 inline constexpr std::string_view kConfigurationFileName = "KORVAN.CFG";
-inline constexpr int kConfigurationFileNumber = 1;
 
 struct Configuration {
   Text homeDirectory;

@@ -1,11 +1,12 @@
 #include "driver/fixed_replies.h"
 
+#include "common/file_numbers.h"
 #include "common/version.h"
 
 namespace korvan {
 namespace {
 
-constexpr int kInformationFile = 2;
+constexpr int kInformationFile = kInformationReplyFileNumber;
 
 }  // namespace
 

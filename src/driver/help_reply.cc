@@ -1,12 +1,13 @@
 #include "driver/help_reply.h"
 
+#include "common/file_numbers.h"
 #include "platform/file_system.h"
 
 namespace korvan {
 namespace {
 
-constexpr int kReplyFile = 2;
-constexpr int kHelpFile = 3;
+constexpr int kReplyFile = kHelpReplyFileNumber;
+constexpr int kHelpFile = kHelpFileNumber;
 
 // The help file is streamed: one line is held at a time.
 void copyHelpFile(FileTable& files, const Text& helpFilePath) {

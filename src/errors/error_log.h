@@ -4,13 +4,13 @@
 
 #include <string_view>
 
+#include "common/file_numbers.h"
 #include "common/text.h"
 #include "platform/file_table.h"
 
 namespace korvan {
 
 inline constexpr std::string_view kErrorLogName = "ERROR.LOG";
-inline constexpr int kErrorLogFileNumber = 6;
 
 // The lines of one entry, each ended by CR LF: the error line, two empty
 // lines, "Last file opened ..." when a file has been named, and a rule.

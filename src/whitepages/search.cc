@@ -5,14 +5,12 @@
 #include <string>
 
 #include "errors/run_error.h"
+#include "whitepages/listing.h"
 #include "whitepages/whitepages_file.h"
 
 namespace korvan {
 namespace {
 
-constexpr int kReplyFileNumber = 1;
-constexpr int kCellsPerLine = 6;
-constexpr std::size_t kCellWidth = 13;
 // Stepping a single-precision position by 1.0 stops being exact here.
 constexpr float kRecordCountLimit = 16777216.0f;  // 2^24
 
@@ -106,18 +104,6 @@ TallyTable tallyAddresses(FileTable& files, float recordCount,
   return table;
 }
 
-void writeTable(FileTable& files, const std::vector<TallyEntry>& entries) {
-  int column = 0;
-  for (const TallyEntry& entry : entries) {
-    files.write(kReplyFileNumber, tableCell(entry));
-    if (++column == kCellsPerLine) {
-      files.write(kReplyFileNumber, kLineEnd);
-      column = 0;
-    }
-  }
-  files.write(kReplyFileNumber, kLineEnd);
-}
-
 }  // namespace
 
 void searchWhitePages(FileTable& files, const SearchRequest& request,
@@ -143,12 +129,9 @@ void searchWhitePages(FileTable& files, const SearchRequest& request,
   }
 
   files.closeAll();
-  files.open(kReplyFileNumber, request.replyFileName, FileMode::kOutput);
-  writeTable(files, entries);
-  files.writeLine(
-      kReplyFileNumber,
+  writeListing(
+      files, request.replyFileName, entries,
       summaryLine(request.callSign, entries.size(), commandWord, argument));
-  files.close(kReplyFileNumber);
 }
 
 std::uint64_t recordNumberAt(float position) {
@@ -163,29 +146,6 @@ VisitingOrder::VisitingOrder(float recordCount) {
   float fraction = recordCount - whole;  // the same at every position
   evenRoundsUp_ = recordNumberAt(2, fraction) - 2;
   oddRoundsUp_ = recordNumberAt(3, fraction) - 3;
-}
-
-// A tally of a million or more makes the cell longer than 13 bytes: the
-// count is never cut.
-Text tableCell(const TallyEntry& entry) {
-  std::array<char, kAddressKeyWidth> key = addressKeyBytes(entry.key);
-  Text cell(key.begin(), key.end());
-  cell += std::to_string(entry.tally);
-  if (cell.size() < kCellWidth) cell.resize(kCellWidth, kBlank);
-  return cell;
-}
-
-Text summaryLine(const Text& callSign, std::size_t entryCount,
-                 const Text& commandWord, const Text& argument) {
-  Text line;
-  if (!callSign.empty()) line += callSign + ", ";
-  line += "Korvan Found ";
-  line += numberItem(static_cast<long long>(entryCount));
-  line += " current ";
-  if (!argument.empty()) line += " Type (" + argument + ") ";
-  line += commandWord;
-  line += " addresses as listed ";
-  return line;
 }
 
 }  // namespace korvan

@@ -19,7 +19,8 @@ struct SearchRequest {
   Text callSign;  // may be empty; may be the callbook's name
 };
 
-// Runs the search; writes the listing into the reply file as file number 1.
+// Runs the search; writes the listing (whitepages/listing.h) into the reply
+// file.
 // After the early end for a command word other than AT and TO, the
 // white-pages file is left open as file number 1. Failures are raised: a
 // record count of 2^24 or more is error 6, before any record is read.
@@ -62,12 +63,6 @@ class VisitingOrder {
   std::uint64_t evenRoundsUp_;
   std::uint64_t oddRoundsUp_;
 };
-
-// One cell of the table: the key, then the tally in decimal digits, padded
-// with blanks to 13 bytes.
-Text tableCell(const TallyEntry& entry);
-Text summaryLine(const Text& callSign, std::size_t entryCount,
-                 const Text& commandWord, const Text& argument);
 
 }  // namespace korvan
 

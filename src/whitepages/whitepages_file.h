@@ -8,12 +8,11 @@
 #include <memory>
 #include <string_view>
 
+#include "common/file_numbers.h"
 #include "platform/file_table.h"
 #include "whitepages/whitepages_format.h"
 
 namespace korvan {
-
-inline constexpr int kWhitePagesFileNumber = 1;
 
 // One record as the search sees it. The addresses view the record bytes it
 // was decoded from and live no longer than they do.

@@ -15,6 +15,7 @@
 #include "platform/system_calls_posix.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
+#include "whitepages/listing.h"
 #include "whitepages/whitepages_file.h"
 
 namespace korvan {
