@@ -24,53 +24,76 @@ Text readRequestLine(std::string_view tail) {
 RequestScanner::RequestScanner(std::string_view requestLine)
     : line_(requestLine) {}
 
+// Each scan looks at one character at a time with a state that starts anew
+// for every scan. The tests for a character are made in the order written,
+// and that order decides which marker characters are taken. A scan that
+// stops leaves the position on the character that stopped it; one that runs
+// off the end of the line leaves nothing for the scans after it.
+
 Text RequestScanner::scanReplyName() {
+  enum class State { kBeforeAt, kAtSeen, kTakingName };
   Text name;
-  for (int s = 0; !atLineEnd(); ++position_) {
+  for (State s = State::kBeforeAt; !atLineEnd(); ++position_) {
     char c = current();
-    if (c == '@') s = 1;
-    if (s == 2) name += c;
-    if (s == 1) s = 2;
+    // A second "@" is dropped and the name goes on after it.
+    if (c == '@') s = State::kAtSeen;
+    if (s == State::kTakingName) name += c;
+    if (s == State::kAtSeen) s = State::kTakingName;
+    // The first blank of the line stops the scan, "@" or not: the "@" field
+    // has to be the first word. The blank itself is taken when the name is.
     if (c == kBlank) break;
   }
   return name;
 }
 
 Text RequestScanner::scanCallSign() {
+  enum class State { kBeforeLess, kLessSeen, kTakingCall };
   Text callSign;
-  for (int s = 0; !atLineEnd(); ++position_) {
+  for (State s = State::kBeforeLess; !atLineEnd(); ++position_) {
     char c = current();
-    if (s == 1) s = 2;
-    if (c == '<') s = 1;
+    if (s == State::kLessSeen) s = State::kTakingCall;
+    // A "<" inside the call sign is dropped, and the character after it is
+    // taken as if the call sign began there.
+    if (c == '<') s = State::kLessSeen;
+    // A ">" stops the scan even before any "<": the call sign is then empty.
     if (c == '>') break;
-    if (s == 2) callSign += c;
+    if (s == State::kTakingCall) callSign += c;
   }
   return callSign;
 }
 
 Text RequestScanner::scanCommandWord() {
+  enum class State { kBeforeStar, kFirstCharacter, kTakingWord };
   Text word;
-  for (int s = 0; !atLineEnd(); ++position_) {
+  for (State s = State::kBeforeStar; !atLineEnd(); ++position_) {
     char c = current();
+    // Every "*" is dropped and makes the next character the first again; a
+    // "*" with nothing after it leaves the word empty.
     if (c == '*') {
-      s = 1;
+      s = State::kFirstCharacter;
       continue;
     }
-    if (s > 0) word += c;
-    if (s == 2 && c == kBlank) break;
-    if (s == 1) s = 2;
+    // The first character is taken even when it is a blank, and does not
+    // stop the scan; a later blank is taken and stops it.
+    if (s != State::kBeforeStar) word += c;
+    if (s == State::kTakingWord && c == kBlank) break;
+    if (s == State::kFirstCharacter) s = State::kTakingWord;
   }
   return word;
 }
 
 Text RequestScanner::scanArgument() {
+  enum class State { kBeforeArgument, kTakeThis, kTakingArgument };
   Text argument;
-  for (int s = 0; !atLineEnd(); ++position_) {
+  for (State s = State::kBeforeArgument; !atLineEnd(); ++position_) {
     unsigned char c = static_cast<unsigned char>(current());
-    if (c > static_cast<unsigned char>(kBlank)) s = 1;
-    if (s == 1) argument += static_cast<char>(c);
-    if (s == 2 && c == kBlank) break;
-    if (s == 1) s = 2;
+    // Only a character above the blank is ever taken: control characters
+    // before the argument are skipped and those inside it dropped (a tab in
+    // "U<tab>X" gives "UX"); a blank after the first character stops it.
+    if (c > static_cast<unsigned char>(kBlank)) s = State::kTakeThis;
+    if (s == State::kTakeThis) argument += static_cast<char>(c);
+    if (s == State::kTakingArgument && c == kBlank) break;
+    if (s == State::kTakeThis) s = State::kTakingArgument;
   }
   return argument;
 }
