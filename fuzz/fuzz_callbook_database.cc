@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "callbook/callbook.h"
-#include "callbook/callbook_database.h"
-#include "callbook/resident_callbook.h"
 #include "common/text.h"
 #include "fuzz_support.h"
+#include "resident/callbook_database.h"
+#include "resident/resident_callbook.h"
 
 using korvan::fuzz::require;
 

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "callbook/callbook_database.h"
-#include "callbook/resident_callbook.h"
 #include "common/text.h"
 #include "fuzz_support.h"
 #include "platform/multiplex.h"
 #include "platform/multiplex_format.h"
+#include "resident/callbook_database.h"
+#include "resident/resident_callbook.h"
 
 using korvan::fuzz::require;
 

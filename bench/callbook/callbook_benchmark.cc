@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "callbook/callbook.h"
-#include "callbook/callbook_database.h"
 #include "common/text.h"
 #include "platform/multiplex_posix.h"
 #include "platform/process.h"
+#include "resident/callbook_database.h"
 #include "support/scratch_directory.h"
 
 extern char** environ;

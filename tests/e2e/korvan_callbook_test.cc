@@ -50,7 +50,7 @@ const std::string kCallbook =
     "Q9ZZZ   ZORA\n";
 const std::string kServing = "serving multiplex id";
 const std::string kEnDat =
-    std::string(KORVAN_SOURCE_DIR) + "/tests/callbook/data/EN.dat";
+    std::string(KORVAN_SOURCE_DIR) + "/tests/resident/data/EN.dat";
 
 class KorvanCallbookTest : public ::testing::Test {
  protected:

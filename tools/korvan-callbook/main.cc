@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "callbook/callbook.h"
-#include "callbook/callbook_database.h"
-#include "callbook/resident_callbook.h"
 #include "common/version.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
-#include "platform/multiplex_server_posix.h"
+#include "resident/callbook_database.h"
+#include "resident/resident_callbook.h"
+#include "resident/resident_server_posix.h"
 
 namespace korvan {
 namespace {

@@ -1,4 +1,4 @@
-#include "callbook/callbook_database.h"
+#include "resident/callbook_database.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using Kind = DatabaseLine::Kind;
 using BadLines = std::vector<std::pair<std::size_t, std::string>>;
 
 const std::string kEnDat =
-    std::string(KORVAN_SOURCE_DIR) + "/tests/callbook/data/EN.dat";
+    std::string(KORVAN_SOURCE_DIR) + "/tests/resident/data/EN.dat";
 
 std::string kindName(Kind kind) {
   switch (kind) {

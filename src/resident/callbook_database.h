@@ -2,8 +2,8 @@
 // them, read from a text list or from the FCC ULS EN.dat dump. Call signs
 // compare without regard to ASCII letter case; a name is kept as the reply
 // serves it, at most 11 bytes.
-#ifndef KORVAN_CALLBOOK_CALLBOOK_DATABASE_H_
-#define KORVAN_CALLBOOK_CALLBOOK_DATABASE_H_
+#ifndef KORVAN_RESIDENT_CALLBOOK_DATABASE_H_
+#define KORVAN_RESIDENT_CALLBOOK_DATABASE_H_
 
 #include <cstddef>
 #include <functional>
@@ -84,4 +84,4 @@ CallbookDatabase loadCallbookDatabase(std::istream& input,
 
 }  // namespace korvan
 
-#endif  // KORVAN_CALLBOOK_CALLBOOK_DATABASE_H_
+#endif  // KORVAN_RESIDENT_CALLBOOK_DATABASE_H_

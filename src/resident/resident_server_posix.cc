@@ -1,4 +1,4 @@
-#include "platform/multiplex_server_posix.h"
+#include "resident/resident_server_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -3,8 +3,8 @@
 // Multiplex (the resident program itself) and sending back what it left.
 // Callers are served side by side, each within its own deadline, so a
 // caller that stalls holds up nobody else.
-#ifndef KORVAN_PLATFORM_MULTIPLEX_SERVER_POSIX_H_
-#define KORVAN_PLATFORM_MULTIPLEX_SERVER_POSIX_H_
+#ifndef KORVAN_RESIDENT_RESIDENT_SERVER_POSIX_H_
+#define KORVAN_RESIDENT_RESIDENT_SERVER_POSIX_H_
 
 #include <signal.h>
 #include <sys/types.h>
@@ -91,4 +91,4 @@ class MultiplexServer {
 
 }  // namespace korvan
 
-#endif  // KORVAN_PLATFORM_MULTIPLEX_SERVER_POSIX_H_
+#endif  // KORVAN_RESIDENT_RESIDENT_SERVER_POSIX_H_

@@ -3,8 +3,8 @@
 // request gets the call sign at byte 0 of the reply and its name at byte 70,
 // ended by 00h. Everything else, and every call sign it does not know, is
 // answered as nobody resident would: registers and reply as handed in.
-#ifndef KORVAN_CALLBOOK_RESIDENT_CALLBOOK_H_
-#define KORVAN_CALLBOOK_RESIDENT_CALLBOOK_H_
+#ifndef KORVAN_RESIDENT_RESIDENT_CALLBOOK_H_
+#define KORVAN_RESIDENT_RESIDENT_CALLBOOK_H_
 
 #include <cstdint>
 #include <memory>
@@ -12,9 +12,9 @@
 #include <optional>
 #include <span>
 
-#include "callbook/callbook_database.h"
 #include "common/text.h"
 #include "platform/multiplex.h"
+#include "resident/callbook_database.h"
 
 namespace korvan {
 
@@ -53,4 +53,4 @@ class ResidentCallbook : public Multiplex {
 
 }  // namespace korvan
 
-#endif  // KORVAN_CALLBOOK_RESIDENT_CALLBOOK_H_
+#endif  // KORVAN_RESIDENT_RESIDENT_CALLBOOK_H_

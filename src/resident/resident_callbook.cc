@@ -1,4 +1,4 @@
-#include "callbook/resident_callbook.h"
+#include "resident/resident_callbook.h"
 
 #include <algorithm>
 #include <utility>

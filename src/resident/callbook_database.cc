@@ -1,4 +1,4 @@
-#include "callbook/callbook_database.h"
+#include "resident/callbook_database.h"
 
 #include <algorithm>
 #include <array>
