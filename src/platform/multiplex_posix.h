@@ -1,8 +1,5 @@
-// The multiplex interrupt on POSIX: each call is one exchange of frames with
-// the resident program that listens on the Unix socket of the call's
-// multiplex id (AH). Anything short of a well-formed answer from a trusted
-// peer within the conversation's deadline reads as "nobody resident": the
-// registers come back as they were handed in and no buffer is written.
+// The multiplex interrupt on POSIX: the resident program of each multiplex
+// id listens on a Unix socket of its own.
 #ifndef KORVAN_PLATFORM_MULTIPLEX_POSIX_H_
 #define KORVAN_PLATFORM_MULTIPLEX_POSIX_H_
 
@@ -11,13 +8,12 @@
 #include <span>
 #include <string>
 
-#include "platform/multiplex.h"
-#include "platform/multiplex_format.h"
+#include "platform/multiplex_caller.h"
 #include "platform/multiplex_socket_posix.h"
 
 namespace korvan {
 
-class MultiplexPosix : public Multiplex {
+class MultiplexPosix : public MultiplexCaller {
  public:
   // The sockets of multiplexSocketDirectory().
   MultiplexPosix();
@@ -26,23 +22,13 @@ class MultiplexPosix : public Multiplex {
   explicit MultiplexPosix(std::string directory,
                           std::chrono::milliseconds limit = kConversationLimit);
 
-  void callInterrupt(const RegisterSet& in, RegisterSet& out) override;
-  void callInterrupt(const RegisterSet& in, RegisterSet& out,
-                     std::span<const char> request,
-                     std::span<char> reply) override;
+ protected:
+  std::optional<Frame> answerFrom(std::uint8_t id,
+                                  std::span<const std::uint8_t> call,
+                                  Deadline deadline) override;
 
  private:
-  std::optional<Frame> exchange(InterruptForm form, const RegisterSet& in,
-                                std::span<const char> request,
-                                std::span<const char> reply) noexcept;
-  std::optional<Frame> answerOnSocket(const std::string& path,
-                                      std::span<const std::uint8_t> call,
-                                      Deadline deadline);
-  Deadline deadline();
-
   std::string directory_;
-  std::chrono::milliseconds limit_;
-  std::optional<Deadline> deadline_;
 };
 
 }  // namespace korvan

@@ -103,12 +103,6 @@ std::optional<uid_t> peerUser(int fd) {
   return credentials.uid;
 }
 
-int millisecondsLeft(Deadline deadline) {
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 bool waitUntilReady(int fd, short events, Deadline deadline) {
   for (;;) {
     int wait = millisecondsLeft(deadline);

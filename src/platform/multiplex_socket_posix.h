@@ -15,13 +15,9 @@
 #include <span>
 #include <string>
 
+#include "platform/multiplex_caller.h"
+
 namespace korvan {
-
-using Deadline = std::chrono::steady_clock::time_point;
-
-// How long one conversation with a resident program may take, and how long
-// the resident program gives one caller.
-inline constexpr std::chrono::milliseconds kConversationLimit{1000};
 
 // A descriptor that is closed when its owner goes.
 class UniqueFd {
@@ -66,9 +62,6 @@ UniqueFd newStreamSocket();
 // The user the peer of a connected socket ran as when it began listening or
 // connected, or nothing when the system will not say.
 std::optional<uid_t> peerUser(int fd);
-
-// Milliseconds left until deadline, for poll: 0 once it has passed.
-int millisecondsLeft(Deadline deadline);
 
 // Waits until fd is ready for events (POLLIN or POLLOUT); false when the
 // deadline passes first, the peer hangs up without data, or poll fails.

@@ -1,0 +1,88 @@
+#include "platform/dos_names_win32.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "errors/run_error.h"
+
+namespace korvan {
+namespace {
+
+bool isDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Characters that no DOS file name may hold; ":" is checked apart.
+bool isForbiddenInName(unsigned char c) {
+  switch (c) {
+    case '*':
+    case '?':
+    case '<':
+    case '>':
+    case '|':
+    case '"':
+      return true;
+    default:
+      return c < 32;
+  }
+}
+
+}  // namespace
+
+DosNameProblem dosNameProblem(std::string_view name) {
+  if (name.empty()) return DosNameProblem::kEmpty;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (isForbiddenInName(c)) return DosNameProblem::kInvalid;
+    // A ":" anywhere but after a leading drive letter would name a stream.
+    if (c == ':' && !(i == 1 && isDriveLetter(name[0]))) {
+      return DosNameProblem::kInvalid;
+    }
+  }
+  return DosNameProblem::kNone;
+}
+
+void checkDosName(std::string_view name) {
+  switch (dosNameProblem(name)) {
+    case DosNameProblem::kNone:
+      return;
+    case DosNameProblem::kEmpty:
+      raiseError(kErrorBadFileNameOrNumber);
+    case DosNameProblem::kInvalid:
+      raiseError(kErrorBadFileName);
+  }
+}
+
+std::wstring wideName(std::string_view name) {
+  if (name.empty()) return {};
+  int size = MultiByteToWideChar(CP_ACP, 0, name.data(),
+                                 static_cast<int>(name.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                      wide.data(), size);
+  return wide;
+}
+
+std::string narrowName(std::wstring_view name) {
+  if (name.empty()) return {};
+  int size =
+      WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                          nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                      narrow.data(), size, nullptr, nullptr);
+  return narrow;
+}
+
+std::wstring directoryHolding(const std::wstring& name) {
+  DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::vector<wchar_t> full(size);
+  wchar_t* filePart = nullptr;
+  DWORD length = GetFullPathNameW(name.c_str(), size, full.data(), &filePart);
+  if (length == 0 || length >= size || filePart == nullptr) return {};
+  return std::wstring(full.data(), filePart);
+}
+
+}  // namespace korvan

@@ -1,0 +1,36 @@
+// DOS names on Windows, which resolves them natively: letter case does not
+// matter, "\" and "/" separate directories and a drive prefix names a real
+// drive. Names are bytes in the system's ANSI code page, converted as the
+// ANSI calls of Windows convert them.
+#ifndef KORVAN_PLATFORM_DOS_NAMES_WIN32_H_
+#define KORVAN_PLATFORM_DOS_NAMES_WIN32_H_
+
+#include <string>
+#include <string_view>
+
+namespace korvan {
+
+enum class DosNameProblem {
+  kNone,
+  kEmpty,    // no name at all (52)
+  kInvalid,  // wildcards, redirection, control characters, or a ":" that is
+             // no drive prefix (64)
+};
+
+// What, if anything, makes name unusable as a file name.
+DosNameProblem dosNameProblem(std::string_view name);
+
+// Raises the error number of dosNameProblem(name), if any.
+void checkDosName(std::string_view name);
+
+// The name as Windows takes it (UTF-16), and back.
+std::wstring wideName(std::string_view name);
+std::string narrowName(std::wstring_view name);
+
+// The directory that holds the named file, as a full path with a trailing
+// "\", or empty when Windows cannot make a full path of the name.
+std::wstring directoryHolding(const std::wstring& name);
+
+}  // namespace korvan
+
+#endif  // KORVAN_PLATFORM_DOS_NAMES_WIN32_H_

@@ -1,0 +1,33 @@
+// The platform of a Windows host: the real services, one of each.
+#include <windows.h>
+
+#include "platform/command_interpreter_win32.h"
+#include "platform/console_win32.h"
+#include "platform/file_system_win32.h"
+#include "platform/multiplex_win32.h"
+#include "platform/platform.h"
+#include "platform/process_win32.h"
+
+namespace korvan {
+
+struct HostPlatform::Services {
+  Win32FileSystem fileSystem;
+  Win32Console console{GetStdHandle(STD_ERROR_HANDLE)};
+  Win32Process process;
+  Win32CommandInterpreter commandInterpreter;
+  MultiplexWin32 multiplex;
+};
+
+HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
+  // No dialog box ever waits for a sysop: a failure is the program's own.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  platform_.fileSystem = &services_->fileSystem;
+  platform_.console = &services_->console;
+  platform_.process = &services_->process;
+  platform_.commandInterpreter = &services_->commandInterpreter;
+  platform_.multiplex = &services_->multiplex;
+}
+
+HostPlatform::~HostPlatform() = default;
+
+}  // namespace korvan

@@ -1,0 +1,44 @@
+#include "platform/multiplex_win32.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/multiplex_pipe_win32.h"
+
+namespace korvan {
+namespace {
+
+std::optional<Frame> readAnswer(HANDLE pipe, Deadline deadline) {
+  std::vector<std::uint8_t> bytes(kFrameHeaderSize);
+  if (!readAllBefore(pipe, bytes, deadline)) return std::nullopt;
+  std::optional<std::size_t> body = frameBodyLength(bytes, FrameKind::kAnswer);
+  if (!body) return std::nullopt;
+  bytes.resize(kFrameHeaderSize + *body);
+  if (!readAllBefore(pipe, std::span(bytes).subspan(kFrameHeaderSize),
+                     deadline)) {
+    return std::nullopt;
+  }
+  return decodeFrame(bytes, FrameKind::kAnswer);
+}
+
+}  // namespace
+
+MultiplexWin32::MultiplexWin32() : MultiplexWin32(multiplexPipePrefix()) {}
+
+MultiplexWin32::MultiplexWin32(std::string prefix,
+                               std::chrono::milliseconds limit)
+    : MultiplexCaller(limit), prefix_(std::move(prefix)) {}
+
+// The request goes out only once the pipe's server is known to be trusted.
+std::optional<Frame> MultiplexWin32::answerFrom(
+    std::uint8_t id, std::span<const std::uint8_t> call, Deadline deadline) {
+  UniqueHandle pipe =
+      connectPipeBefore(multiplexPipeName(prefix_, id), deadline);
+  if (!pipe.valid() || !pipeServerIsTrusted(pipe.get()) ||
+      !writeAllBefore(pipe.get(), call, deadline)) {
+    return std::nullopt;
+  }
+  return readAnswer(pipe.get(), deadline);
+}
+
+}  // namespace korvan

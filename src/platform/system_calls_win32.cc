@@ -1,0 +1,36 @@
+#include "platform/system_calls_win32.h"
+
+namespace korvan {
+namespace {
+
+constexpr SystemCalls kRealCalls = {
+    ::CreateFileW,
+    ::ReadFile,
+    ::WriteFile,
+    ::CloseHandle,
+    ::GetFileSizeEx,
+    ::SetFilePointerEx,
+    ::SetEndOfFile,
+    ::GetFileInformationByHandle,
+    ::GetFileType,
+    ::DeleteFileW,
+    ::GetFileAttributesW,
+    ::FindFirstFileW,
+    ::LockFileEx,
+    ::MoveFileExW,
+    ::CreateProcessW,
+    ::CreateNamedPipeW,
+    ::ConnectNamedPipe,
+    ::WaitNamedPipeW,
+    ::GetNamedPipeServerProcessId,
+};
+
+SystemCalls calls = kRealCalls;
+
+}  // namespace
+
+SystemCalls& systemCalls() { return calls; }
+
+void restoreSystemCalls() { calls = kRealCalls; }
+
+}  // namespace korvan

@@ -1,0 +1,40 @@
+// The Win32 calls behind the file, pipe and process services, reachable
+// through one table so that a test can make, say, the third WriteFile fail
+// with ERROR_DISK_FULL.
+#ifndef KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
+#define KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
+
+#include <windows.h>
+
+namespace korvan {
+
+struct SystemCalls {
+  decltype(&::CreateFileW) createFile;
+  decltype(&::ReadFile) readFile;
+  decltype(&::WriteFile) writeFile;
+  decltype(&::CloseHandle) closeHandle;
+  decltype(&::GetFileSizeEx) getFileSize;
+  decltype(&::SetFilePointerEx) setFilePointer;
+  decltype(&::SetEndOfFile) setEndOfFile;
+  decltype(&::GetFileInformationByHandle) getFileInformation;
+  decltype(&::GetFileType) getFileType;
+  decltype(&::DeleteFileW) deleteFile;
+  decltype(&::GetFileAttributesW) getFileAttributes;
+  decltype(&::FindFirstFileW) findFirstFile;
+  decltype(&::LockFileEx) lockFile;
+  decltype(&::MoveFileExW) moveFile;
+  decltype(&::CreateProcessW) createProcess;
+  decltype(&::CreateNamedPipeW) createNamedPipe;
+  decltype(&::ConnectNamedPipe) connectNamedPipe;
+  decltype(&::WaitNamedPipeW) waitNamedPipe;
+  decltype(&::GetNamedPipeServerProcessId) getNamedPipeServerProcessId;
+};
+
+// The table in use. Tests may replace entries and must put them back
+// (restoreSystemCalls).
+SystemCalls& systemCalls();
+void restoreSystemCalls();
+
+}  // namespace korvan
+
+#endif  // KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
