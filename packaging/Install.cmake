@@ -9,10 +9,42 @@ set(KORVAN_SYSTEMD_DIR lib/systemd/system)
 # Every program, in one rule.
 install(TARGETS korvan korvan-wp korvan-callbook
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/man/korvan.8
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
-install(FILES ${PROJECT_SOURCE_DIR}/man/korvan-wp.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Manual pages and the changelog are installed compressed (gzip -n: no name
+# or time stamp, so the same sources give the same package), as Debian
+# requires; man reads them so on every system.
+find_program(KORVAN_GZIP gzip REQUIRED)
+add_custom_target(korvan_compressed_docs ALL)
+function(korvan_compress source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${KORVAN_GZIP} -9 -n -c ${source} > ${output}
+    DEPENDS ${source} VERBATIM)
+  get_filename_component(name ${output} NAME)
+  add_custom_target(korvan_compress_${name} DEPENDS ${output})
+  add_dependencies(korvan_compressed_docs korvan_compress_${name})
+endfunction()
+
+# korvan_install_manual_page(NAME SECTION): man/NAME.SECTION, compressed.
+function(korvan_install_manual_page name section)
+  set(output ${PROJECT_BINARY_DIR}/man/${name}.${section}.gz)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+  korvan_compress(${PROJECT_SOURCE_DIR}/man/${name}.${section} ${output})
+  install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
+korvan_install_manual_page(korvan 8)
+korvan_install_manual_page(korvan-wp 1)
+korvan_install_manual_page(korvan-callbook 8)
+
+# /usr/share/doc/korvan: the README, the copyright file and the changelog.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
+               ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+korvan_compress(${PROJECT_BINARY_DIR}/packaging/changelog
+                ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md
+              ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
+              ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${KORVAN_DOC_DIR})
 
 # The sample BBS directory is installed as it is committed, CR LF line ends
 # included; try-request.sh is left out, as it runs from the source tree.
@@ -20,10 +52,8 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs
                   ${PROJECT_SOURCE_DIR}/examples/callbook
         DESTINATION ${KORVAN_DOC_DIR}/examples)
 
-# The resident callbook, its manual page and its service come together.
+# The resident callbook's service.
 if(TARGET korvan-callbook)
-  install(FILES ${PROJECT_SOURCE_DIR}/man/korvan-callbook.8
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
   # The unit names the program by its full path, known only when installing
   # (`cmake --install --prefix`, or the package's /usr), so it is made then.
   install(CODE "

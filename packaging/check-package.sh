@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package korvan in BUILD_DIR, installs it with dpkg,
+# Builds the Debian package korvan in BUILD_DIR with Debian's hardening
+# flags, checks it with lintian (no error, no warning) and that the programs
+# are hardened, installs it with dpkg,
 # answers a request with the installed korvan against a copy of the
 # installed sample BBS directory, checks the manual pages and korvan-wp,
 # then removes the package and checks that its files are gone.
 #   packaging/check-package.sh BUILD_DIR
 # Runs as root on a Debian machine that does not have korvan installed.
-# Needs cmake, a C++ compiler, dpkg-dev, file and man-db.
+# Needs cmake, a C++ compiler, dpkg-dev, file, man-db, binutils and lintian.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,8 +37,12 @@ step "building the package in $build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   generator=()
   if command -v ninja >/dev/null; then generator=(-G Ninja); fi
-  cmake -S "$source_dir" -B "$build" "${generator[@]}" \
-    -DCMAKE_BUILD_TYPE=Release -DKORVAN_BUILD_TESTS=OFF \
+  # The flags a Debian package build takes (fortify, stack protector, relro
+  # and bindnow); build type None adds none of CMake's own.
+  flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+  CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
+    cmake -S "$source_dir" -B "$build" "${generator[@]}" \
+    -DCMAKE_BUILD_TYPE=None -DKORVAN_BUILD_TESTS=OFF \
     -DKORVAN_BUILD_BENCHMARKS=OFF >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)"
@@ -52,6 +58,25 @@ version=$(dpkg-deb -f "$deb" Version)
 dpkg-deb -f "$deb" Depends | grep -q libc6 ||
   fail "the package declares no library dependencies: $(dpkg-deb -f "$deb" Depends)"
 
+step "lintian"
+lintian --fail-on error,warning "$deb" >&2 || fail "lintian finds fault with $(basename "$deb")"
+
+step "hardening of the programs"
+unpacked=$scratch/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+grep -q -- '-D_FORTIFY_SOURCE=' "$build/compile_commands.json" ||
+  fail "the programs were not compiled with _FORTIFY_SOURCE"
+for program in "$unpacked"/usr/bin/*; do
+  name=$(basename "$program")
+  # Whole outputs first: grep -q ending early would fail the pipe.
+  segments=$(readelf -lW "$program")
+  dynamic=$(readelf -dW "$program")
+  symbols=$(readelf --dyn-syms -W "$program")
+  grep -q GNU_RELRO <<<"$segments" || fail "$name: no relro"
+  grep -q 'BIND_NOW\|FLAGS.*NOW' <<<"$dynamic" || fail "$name: no bindnow"
+  grep -q __stack_chk_fail <<<"$symbols" || fail "$name: no stack protector"
+done
+
 step "installing $(basename "$deb")"
 # A trimmed image may exclude documentation and manual pages from every
 # package; the check needs this package's own.
@@ -63,8 +88,10 @@ dpkg-query -L korvan >"$scratch/files.list"
 mapfile -t files < <(while read -r path; do
   [ -d "$path" ] || echo "$path"
 done <"$scratch/files.list")
-for path in /usr/bin/korvan /usr/bin/korvan-wp /usr/share/man/man8/korvan.8 \
-  /usr/share/man/man1/korvan-wp.1 /usr/share/doc/korvan/examples/bbs/KORVAN.CFG \
+for path in /usr/bin/korvan /usr/bin/korvan-wp /usr/share/man/man8/korvan.8.gz \
+  /usr/share/man/man1/korvan-wp.1.gz /usr/share/doc/korvan/README.md \
+  /usr/share/doc/korvan/copyright /usr/share/doc/korvan/changelog.gz \
+  /usr/share/doc/korvan/examples/bbs/KORVAN.CFG \
   /usr/share/doc/korvan/examples/bbs/WP.DAT \
   /usr/share/doc/korvan/examples/callbook/callbook.txt; do
   [ -f "$path" ] || fail "not installed: $path"
