@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "errors/run_error.h"
 #include "platform/dos_names_posix.h"
+#include "platform/system_calls_posix.h"
 
 extern char** environ;
 
@@ -37,12 +37,11 @@ std::string directoryOf(const std::string& path) {
 int openConsoleOutput(std::string_view name) {
   int fd = -1;
   if (dosNameProblem(name) == DosNameProblem::kNone) {
-    fd = ::open(resolveDosName(name).c_str(),
-                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY |
-                    O_NONBLOCK,
-                0666);
+    fd = systemCalls().open(
+        resolveDosName(name).c_str(),
+        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   }
-  if (fd < 0) fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) fd = systemCalls().open("/dev/null", O_WRONLY | O_CLOEXEC, 0);
   return fd;
 }
 
@@ -50,12 +49,12 @@ int openConsoleOutput(std::string_view name) {
 // file gets here; empty when the directory takes no file.
 std::string makeTemporaryBeside(const std::string& target) {
   std::string pattern = directoryOf(target) + "/.korvan-copy-XXXXXX";
-  int fd = mkstemp(pattern.data());
+  int fd = systemCalls().mkstemp(pattern.data());
   if (fd < 0) return {};
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  ::close(fd);
+  mode_t mask = systemCalls().umask(0);
+  systemCalls().umask(mask);
+  systemCalls().fchmod(fd, 0666 & ~mask);
+  systemCalls().close(fd);
   return pattern;
 }
 
@@ -82,8 +81,10 @@ int runToEnd(const std::string& program, std::vector<std::string> argv,
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   pid_t child;
-  int err = posix_spawnp(&child, program.c_str(), &actions, &attributes,
-                         args.data(), environ);
+  int err = systemCalls().spawn(&child, program.c_str(), &actions, &attributes,
+                                args.data(), environ) == 0
+                ? 0
+                : errno;
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (err != 0) {
@@ -91,7 +92,7 @@ int runToEnd(const std::string& program, std::vector<std::string> argv,
                                               : kErrorOutOfMemory);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (systemCalls().waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -112,14 +113,15 @@ void PosixCommandInterpreter::copyFile(std::string_view from,
   try {
     status = runToEnd(program_, {program_, "--", source, destination}, output);
   } catch (...) {
-    if (!temporary.empty()) ::unlink(temporary.c_str());
-    if (output >= 0) ::close(output);
+    if (!temporary.empty()) systemCalls().unlink(temporary.c_str());
+    if (output >= 0) systemCalls().close(output);
     throw;
   }
-  if (output >= 0) ::close(output);
+  if (output >= 0) systemCalls().close(output);
   if (temporary.empty()) return;
-  if (status != 0 || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  if (status != 0 ||
+      systemCalls().rename(temporary.c_str(), target.c_str()) != 0) {
+    systemCalls().unlink(temporary.c_str());
   }
 }
 

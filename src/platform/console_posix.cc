@@ -9,6 +9,8 @@
 #include <chrono>
 #include <string>
 
+#include "platform/system_calls_posix.h"
+
 namespace korvan {
 namespace {
 
@@ -17,7 +19,7 @@ constexpr std::chrono::milliseconds kCursorReplyDeadline(200);
 
 void writeAll(int fd, std::string_view text) {
   while (!text.empty()) {
-    ssize_t put = ::write(fd, text.data(), text.size());
+    ssize_t put = systemCalls().write(fd, text.data(), text.size());
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;  // a console that cannot be written is ignored
     text.remove_prefix(static_cast<std::size_t>(put));
@@ -43,7 +45,8 @@ std::optional<CursorPosition> parseCursorReport(const std::string& reply) {
 
 }  // namespace
 
-PosixConsole::PosixConsole(int fd) : fd_(fd), terminal_(isatty(fd) == 1) {}
+PosixConsole::PosixConsole(int fd)
+    : fd_(fd), terminal_(systemCalls().isatty(fd) == 1) {}
 
 void PosixConsole::write(std::string_view text) { writeAll(fd_, text); }
 
@@ -70,20 +73,21 @@ std::optional<CursorPosition> PosixConsole::cursor() {
 }
 
 std::optional<CursorPosition> PosixConsole::queryTerminal() {
-  const char* name = ttyname(fd_);
+  const char* name = systemCalls().ttyname(fd_);
   if (name == nullptr) return std::nullopt;
-  int tty = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  int tty =
+      systemCalls().open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0);
   if (tty < 0) return std::nullopt;
   termios saved;
-  if (tcgetattr(tty, &saved) != 0) {
-    ::close(tty);
+  if (systemCalls().tcgetattr(tty, &saved) != 0) {
+    systemCalls().close(tty);
     return std::nullopt;
   }
   termios raw = saved;
   raw.c_lflag &= ~(ICANON | ECHO);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(tty, TCSANOW, &raw);
+  systemCalls().tcsetattr(tty, TCSANOW, &raw);
   writeAll(tty, "\x1b[6n");
 
   std::string reply;
@@ -93,14 +97,15 @@ std::optional<CursorPosition> PosixConsole::queryTerminal() {
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd waiting{tty, POLLIN, 0};
-    if (poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
+    if (systemCalls().poll(&waiting, 1, static_cast<int>(left.count())) <= 0)
+      break;
     char chunk[32];
-    ssize_t got = ::read(tty, chunk, sizeof chunk);
+    ssize_t got = systemCalls().read(tty, chunk, sizeof chunk);
     if (got <= 0) break;
     reply.append(chunk, static_cast<std::size_t>(got));
   }
-  tcsetattr(tty, TCSANOW, &saved);
-  ::close(tty);
+  systemCalls().tcsetattr(tty, TCSANOW, &saved);
+  systemCalls().close(tty);
   return parseCursorReport(reply);
 }
 

@@ -57,12 +57,12 @@ std::optional<std::string> caseInsensitiveMatch(const std::string& directory,
   DIR* dir = systemCalls().opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (dirent* entry = readdir(dir)) {
+  while (dirent* entry = systemCalls().readdir(dir)) {
     std::string_view entryName(entry->d_name);
     if (!sameIgnoringCase(entryName, component)) continue;
     if (!best || entryName.compare(*best) < 0) best = std::string(entryName);
   }
-  closedir(dir);
+  systemCalls().closedir(dir);
   return best;
 }
 

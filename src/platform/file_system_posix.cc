@@ -108,8 +108,8 @@ int PosixFileSystem::openForAppend(const std::string& path) {
     }
   } else {
     // Every write lands at the end, even when another run appends at once.
-    int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags | O_APPEND);
+    int flags = systemCalls().fcntl(fd, F_GETFL, 0);
+    systemCalls().fcntl(fd, F_SETFL, flags | O_APPEND);
   }
   return fd;
 }
@@ -123,7 +123,7 @@ void PosixFileSystem::takeAppendTurn(int fd) {
   for (int tries = 0; tries < kAppendLockTries; ++tries) {
     if (systemCalls().flock(fd, LOCK_EX | LOCK_NB) == 0) return;
     if (errno != EWOULDBLOCK && errno != EINTR) return;  // no locks here
-    usleep(kAppendLockPause);
+    systemCalls().usleep(kAppendLockPause);
   }
 }
 

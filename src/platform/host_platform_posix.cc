@@ -11,6 +11,7 @@
 #include "platform/multiplex_posix.h"
 #include "platform/platform.h"
 #include "platform/process_posix.h"
+#include "platform/system_calls_posix.h"
 
 namespace korvan {
 namespace {
@@ -19,9 +20,10 @@ namespace {
 // no file of the run takes its number and receives the console's messages.
 void keepStandardStreamsOpen() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    int opened = open("/dev/null", O_RDWR);  // takes the lowest free number
-    if (opened >= 0 && opened != fd) close(opened);
+    if (systemCalls().fcntl(fd, F_GETFD, 0) >= 0 || errno != EBADF) continue;
+    // The lowest free number is taken.
+    int opened = systemCalls().open("/dev/null", O_RDWR, 0);
+    if (opened >= 0 && opened != fd) systemCalls().close(opened);
   }
 }
 
@@ -40,7 +42,7 @@ HostPlatform::HostPlatform()
   // A console that nobody reads any more (a pipe whose reader has gone) must
   // not end the run by a signal: its messages are lost, the run still logs
   // and ends with code 0.
-  signal(SIGPIPE, SIG_IGN);
+  systemCalls().signal(SIGPIPE, SIG_IGN);
   platform_.fileSystem = &services_->fileSystem;
   platform_.console = &services_->console;
   platform_.process = &services_->process;

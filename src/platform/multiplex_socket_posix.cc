@@ -52,11 +52,11 @@ int UniqueFd::release() {
 }
 
 std::string multiplexSocketDirectory() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* runtime = systemCalls().getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') {
     return std::string(runtime) + "/korvan";
   }
-  return "/tmp/korvan-" + std::to_string(geteuid());
+  return "/tmp/korvan-" + std::to_string(systemCalls().geteuid());
 }
 
 std::string multiplexSocketPath(const std::string& directory, std::uint8_t id) {
@@ -68,13 +68,13 @@ std::string multiplexSocketPath(const std::string& directory, std::uint8_t id) {
 bool socketDirectoryIsTrusted(const std::string& directory) {
   struct stat info;
   if (systemCalls().lstat(directory.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+  return S_ISDIR(info.st_mode) && info.st_uid == systemCalls().geteuid() &&
          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool peerIsTrusted(int fd) {
   std::optional<uid_t> peer = peerUser(fd);
-  return peer && (*peer == geteuid() || *peer == 0);
+  return peer && (*peer == systemCalls().geteuid() || *peer == 0);
 }
 
 std::optional<sockaddr_un> unixSocketAddress(const std::string& path) {

@@ -1,8 +1,14 @@
 #include "platform/system_calls_posix.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace korvan {
 namespace {
@@ -11,11 +17,67 @@ int openFile(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
 
+int controlFile(int fd, int command, int argument) {
+  return ::fcntl(fd, command, argument);
+}
+
+int spawnProgram(pid_t* child, const char* program,
+                 const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attributes, char* const argv[],
+                 char* const environment[]) {
+  int err =
+      ::posix_spawnp(child, program, actions, attributes, argv, environment);
+  if (err == 0) return 0;
+  errno = err;
+  return -1;
+}
+
+int resourceLimit(int resource, rlimit* limit) {
+  return ::getrlimit(resource, limit);
+}
+
 constexpr SystemCalls kRealCalls = {
-    openFile,     ::close,  ::read,    ::pread, ::write,  ::lseek,
-    ::ftruncate,  ::fstat,  ::stat,    ::lstat, ::unlink, ::opendir,
-    ::mkdir,      ::socket, ::connect, ::bind,  ::listen, ::accept4,
-    ::getsockopt, ::send,   ::recv,    ::poll,  ::flock,
+    .open = openFile,
+    .close = ::close,
+    .read = ::read,
+    .pread = ::pread,
+    .write = ::write,
+    .lseek = ::lseek,
+    .ftruncate = ::ftruncate,
+    .fstat = ::fstat,
+    .stat = ::stat,
+    .lstat = ::lstat,
+    .unlink = ::unlink,
+    .opendir = ::opendir,
+    .mkdir = ::mkdir,
+    .socket = ::socket,
+    .connect = ::connect,
+    .bind = ::bind,
+    .listen = ::listen,
+    .accept4 = ::accept4,
+    .getsockopt = ::getsockopt,
+    .send = ::send,
+    .recv = ::recv,
+    .poll = ::poll,
+    .flock = ::flock,
+    .fcntl = controlFile,
+    .rename = ::rename,
+    .mkstemp = ::mkstemp,
+    .fchmod = ::fchmod,
+    .umask = ::umask,
+    .readdir = ::readdir,
+    .closedir = ::closedir,
+    .isatty = ::isatty,
+    .ttyname = ::ttyname,
+    .tcgetattr = ::tcgetattr,
+    .tcsetattr = ::tcsetattr,
+    .spawn = spawnProgram,
+    .waitpid = ::waitpid,
+    .usleep = ::usleep,
+    .signal = ::signal,
+    .getenv = ::getenv,
+    .geteuid = ::geteuid,
+    .getrlimit = resourceLimit,
 };
 
 SystemCalls calls = kRealCalls;

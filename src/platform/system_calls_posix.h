@@ -1,17 +1,24 @@
-// The POSIX calls behind the file and socket services, reachable through one
-// table so that a test can make, say, the third write fail with ENOSPC.
+// The POSIX calls behind the platform services, reachable through one table
+// so that a test can make, say, the third write fail with ENOSPC. The
+// platform code reaches the host system only through this table.
 #ifndef KORVAN_PLATFORM_SYSTEM_CALLS_POSIX_H_
 #define KORVAN_PLATFORM_SYSTEM_CALLS_POSIX_H_
 
 #include <dirent.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <termios.h>
 
 namespace korvan {
 
+using SignalHandler = void (*)(int);
+
 struct SystemCalls {
+  // Files and directories.
   int (*open)(const char* path, int flags, mode_t mode);
   int (*close)(int fd);
   ssize_t (*read)(int fd, void* buffer, size_t size);
@@ -25,6 +32,7 @@ struct SystemCalls {
   int (*unlink)(const char* path);
   DIR* (*opendir)(const char* path);
   int (*mkdir)(const char* path, mode_t mode);
+  // Sockets.
   int (*socket)(int domain, int type, int protocol);
   int (*connect)(int fd, const sockaddr* address, socklen_t size);
   int (*bind)(int fd, const sockaddr* address, socklen_t size);
@@ -35,10 +43,35 @@ struct SystemCalls {
   ssize_t (*recv)(int fd, void* buffer, size_t size, int flags);
   int (*poll)(pollfd* fds, nfds_t count, int timeout);
   int (*flock)(int fd, int operation);
+  // More on files and directories.
+  int (*fcntl)(int fd, int command, int argument);
+  int (*rename)(const char* from, const char* to);
+  int (*mkstemp)(char* pattern);
+  int (*fchmod)(int fd, mode_t mode);
+  mode_t (*umask)(mode_t mask);
+  dirent* (*readdir)(DIR* directory);
+  int (*closedir)(DIR* directory);
+  // The terminal.
+  int (*isatty)(int fd);
+  char* (*ttyname)(int fd);
+  int (*tcgetattr)(int fd, termios* settings);
+  int (*tcsetattr)(int fd, int when, const termios* settings);
+  // Processes. spawn is posix_spawnp failing as the other entries fail:
+  // -1 with errno set, not the error number as its result.
+  int (*spawn)(pid_t* child, const char* program,
+               const posix_spawn_file_actions_t* actions,
+               const posix_spawnattr_t* attributes, char* const argv[],
+               char* const environment[]);
+  pid_t (*waitpid)(pid_t child, int* status, int options);
+  int (*usleep)(useconds_t microseconds);
+  SignalHandler (*signal)(int number, SignalHandler handler);
+  char* (*getenv)(const char* name);
+  uid_t (*geteuid)();
+  int (*getrlimit)(int resource, rlimit* limit);
 };
 
 // The table in use. Tests may replace entries and must put them back
-// (restoreSystemCalls).
+// (restoreSystemCalls, or the one entry they replaced).
 SystemCalls& systemCalls();
 void restoreSystemCalls();
 

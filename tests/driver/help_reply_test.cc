@@ -115,8 +115,7 @@ TEST_F(HelpReplyTest, FailedWriteLeavesTheLinesWrittenAndNoSignature) {
   for (int i = 0; i < 20000; ++i)
     help += std::string("line ").append(std::to_string(i)) + "\r\n";
   writeFile(dir_.file("KORVAN.REP"), help);
-  testing::FaultInjection faults;
-  faults.failWritesFrom(2, ENOSPC);
+  testing::FailCall<&SystemCalls::write> diskFull(/*fromUse=*/2, ENOSPC);
   try {
     writeHelpReply(run_);
     FAIL() << "a full disk went unnoticed";

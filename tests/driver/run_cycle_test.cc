@@ -13,7 +13,7 @@
 namespace korvan {
 namespace {
 
-using testing::FaultInjection;
+using testing::FailCall;
 using testing::fileExists;
 using testing::readFile;
 using testing::RecordingConsole;
@@ -77,8 +77,7 @@ TEST_F(RunCycleTest, NormalEndPutsTheCursorBackWithRow24SavedAs25) {
 
 TEST_F(RunCycleTest, FailureBeforeTheConfigurationLogsAFourLineEntry) {
   writeFile(dir_.file("U7.OUT"), "stale");
-  FaultInjection faults;
-  faults.failUnlink(EACCES);
+  FailCall<&SystemCalls::unlink> refused(/*fromUse=*/1, EACCES);
   run("@U7 <NOCALL> *AT U", CursorPosition{3, 4});
   EXPECT_EQ(console_.record(),
             "<CLS><AT 12,12>Execution Error # 75  Path/File access error\n"
@@ -91,11 +90,12 @@ TEST_F(RunCycleTest, FailureBeforeTheConfigurationLogsAFourLineEntry) {
 TEST_F(RunCycleTest, FailureAfterTheConfigurationNamesKorvanCfg) {
   writeFile(dir_.file("KORVAN.CFG"), kConfig);
   writeFile(dir_.file("ERROR.LOG"), "older entry\r\n");
-  FaultInjection faults;
-  faults.failOpen(1, EMFILE);  // KORVAN.CFG is the first file opened
+  // KORVAN.CFG is the first file opened.
+  FailCall<&SystemCalls::open> noHandle(/*fromUse=*/1, EMFILE, /*failures=*/1);
   run("@U7 <NOCALL> *AT U");
-  EXPECT_EQ(console_.record(), "<CLS><AT 12,12>Execution Error # 67  Too many "
-                               "files\n<BEL>");
+  EXPECT_EQ(console_.record(),
+            "<CLS><AT 12,12>Execution Error # 67  Too many "
+            "files\n<BEL>");
   EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
             "older entry\r\n*** Korvan *** Execution error # 67\r\n\r\n\r\n"
             "Last file opened KORVAN.CFG\r\n" +
@@ -140,8 +140,7 @@ TEST_F(RunCycleTest, ReplyFileNamePastTheTextLimitIsError14BeforeAnyFile) {
 TEST_F(RunCycleTest, ErrorLogThatCannotBeWrittenEndsTheRunOnce) {
   std::filesystem::create_directory(dir_.file("ERROR.LOG"));
   writeFile(dir_.file("U7.OUT"), "stale");
-  FaultInjection faults;
-  faults.failUnlink(EBUSY);
+  FailCall<&SystemCalls::unlink> busy(/*fromUse=*/1, EBUSY);
   run("@U7 *AT");
   EXPECT_EQ(console_.record(),
             "<CLS><AT 12,12>Execution Error # 70  Permission denied\n<BEL>");

@@ -56,7 +56,10 @@ TEST(FileTableTest, ReadsLinesByTheDosTextRules) {
       {"empty lines", "\r\n\r\n", {"", ""}},
       {"NUL bytes dropped", "A\0B\r\n\0"s, {"AB", ""}},
       {"Ctrl-Z ends the file", "A\r\nB\x1a\r\nC\r\n", {"A", "B"}},
-      {"Ctrl-Z first", "\x1a" "A\r\n", {}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "A\r\n",
+       {}},
       {"empty file", "", {}},
       {"CR LF LF", "A\r\n\n", {"A", "\n"}},
   };
@@ -78,7 +81,9 @@ TEST(FileTableTest, LongLinesAreWholeUpToTheTextLimit) {
 
 TEST(FileTableTest, ReadingPastTheEndIs62) {
   TempDir dir;
-  writeFile(dir.file("T.TXT"), "A\x1a" "B");
+  writeFile(dir.file("T.TXT"),
+            "A\x1a"
+            "B");
   PosixFileSystem fileSystem;
   FileTable files(fileSystem);
   files.open(1, "T.TXT", FileMode::kInput);
@@ -133,8 +138,7 @@ TEST(FileTableTest, AFailedWriteIs61AndKeepsWhatWasWrittenBefore) {
   FileTable files(fileSystem);
   files.open(1, "OUT.TXT", FileMode::kOutput);
   std::string big(200 * 1024, 'a');
-  testing::FaultInjection faults;
-  faults.failWritesFrom(2, ENOSPC);
+  testing::FailCall<&SystemCalls::write> diskFull(/*fromUse=*/2, ENOSPC);
   EXPECT_EQ(errorOf([&] { files.write(1, big); }), 0);  // the first write
   files.write(1, "more");
   EXPECT_EQ(errorOf([&] { files.close(1); }), 61);

@@ -24,13 +24,17 @@
 #include "platform/multiplex_format.h"
 #include "platform/system_calls_posix.h"
 #include "support/fake_process.h"
+#include "support/fault_injection.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FailCall;
+using testing::failCall;
 using testing::FakeProcess;
+using testing::FaultMaker;
 using testing::TempDir;
 
 constexpr std::chrono::milliseconds kShortLimit{300};
@@ -439,71 +443,36 @@ TEST_F(MultiplexPosixTest, PeerRunningAsAnotherUserIsRefused) {
   waitpid(child, nullptr, 0);
 }
 
-// System calls that fail the way an exhausted or interrupted process sees
-// them; each case restores the real calls when it ends.
-class SystemCallFault {
- public:
-  ~SystemCallFault() { restoreSystemCalls(); }
-};
-
-int interruptedPolls = 0;
-
 TEST_F(MultiplexPosixTest, FailingSystemCallsReadAsNotResident) {
   FakePeer peer(socketPath(), answerWell);
   struct Case {
     const char* what;
-    std::function<void(SystemCalls&)> inject;
+    FaultMaker fault;
   } cases[] = {
-      {"no descriptor left",
-       [](SystemCalls& calls) {
-         calls.socket = [](int, int, int) {
-           errno = EMFILE;
-           return -1;
-         };
-       }},
+      {"no descriptor left", failCall<&SystemCalls::socket>(1, EMFILE)},
       {"peer credentials unavailable",
-       [](SystemCalls& calls) {
-         calls.getsockopt = [](int, int, int, void*, socklen_t*) {
-           errno = ENOPROTOOPT;
-           return -1;
-         };
-       }},
+       failCall<&SystemCalls::getsockopt>(1, ENOPROTOOPT)},
       {"connection reset while reading",
-       [](SystemCalls& calls) {
-         calls.recv = [](int, void*, size_t, int) -> ssize_t {
-           errno = ECONNRESET;
-           return -1;
-         };
-       }},
-      {"sending fails",
-       [](SystemCalls& calls) {
-         calls.send = [](int, const void*, size_t, int) -> ssize_t {
-           errno = EPIPE;
-           return -1;
-         };
-       }},
+       failCall<&SystemCalls::recv>(1, ECONNRESET)},
+      {"sending fails", failCall<&SystemCalls::send>(1, EPIPE)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SystemCallFault fault;
-    c.inject(systemCalls());
+    std::shared_ptr<void> fault = c.fault();
     expectNobodyResident(directory());
   }
 }
 
+// A wait cut short by a signal is waited again, however often it is cut.
 TEST_F(MultiplexPosixTest, InterruptedWaitsAreResumed) {
   FakePeer peer(socketPath(), answerWell);
-  SystemCallFault fault;
-  interruptedPolls = 0;
-  systemCalls().poll = [](pollfd* fds, nfds_t count, int timeout) {
-    if (++interruptedPolls % 2 == 1) {
-      errno = EINTR;
-      return -1;
-    }
-    return ::poll(fds, count, timeout);
-  };
-  EXPECT_TRUE(answersAsResident(directory()));
-  EXPECT_GT(interruptedPolls, 0);
+  for (int interruptions : {1, 3}) {
+    SCOPED_TRACE(interruptions);
+    FailCall<&SystemCalls::poll> interrupted(/*fromUse=*/1, EINTR,
+                                             interruptions);
+    EXPECT_TRUE(answersAsResident(directory()));
+    EXPECT_EQ(interrupted.failed(), interruptions);
+  }
 }
 
 TEST(MultiplexSocketDirectoryTest, RuntimeDirectoryOrTmpOfTheUser) {

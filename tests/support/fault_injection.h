@@ -1,28 +1,127 @@
-// Makes chosen system calls fail for the life of one object, in the way a
-// full disk or an exhausted process would.
+// Makes one entry of the system-call table fail, the way a full disk, an
+// exhausted process or a missing program makes it fail, for the life of one
+// object:
+//
+//   FailCall<&SystemCalls::rename> refused(/*fromUse=*/1, EACCES);
+//
+// Uses of the call are counted from the guard's making. From the fromUse-th
+// (1 = the next) on, every use fails with errno err, or only the next
+// `failures` uses; the others go to the call the table held, which the guard
+// puts back when it ends. Guards on different entries may live at once; one
+// entry takes one guard at a time.
 #ifndef KORVAN_TESTS_SUPPORT_FAULT_INJECTION_H_
 #define KORVAN_TESTS_SUPPORT_FAULT_INJECTION_H_
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <type_traits>
 
 #include "platform/system_calls_posix.h"
 
 namespace korvan::testing {
 
-class FaultInjection {
- public:
-  FaultInjection() = default;
-  ~FaultInjection() { restoreSystemCalls(); }
-  FaultInjection(const FaultInjection&) = delete;
-  FaultInjection& operator=(const FaultInjection&) = delete;
-
-  // The nth write from now on (1 = the next) and every later one fail.
-  void failWritesFrom(int nth, int err);
-  // The nth open from now on fails, once.
-  void failOpen(int nth, int err);
-  // Every unlink fails.
-  void failUnlink(int err);
-
-  static int writesSeen();
+// The function type of one entry, as int(int) for close.
+template <typename Member>
+struct EntryOf;
+template <typename Function>
+struct EntryOf<Function * SystemCalls::*> {
+  using Type = Function;
 };
+
+template <auto Entry, auto Other>
+constexpr bool isEntry() {
+  if constexpr (std::is_same_v<decltype(Entry), decltype(Other)>) {
+    return Entry == Other;
+  } else {
+    return false;
+  }
+}
+
+// What a failed call returns: -1, a null pointer, or the call's own mark.
+template <auto Entry, typename Result>
+Result failedResult() {
+  if constexpr (isEntry<Entry, &SystemCalls::isatty>()) {
+    return 0;
+  } else if constexpr (isEntry<Entry, &SystemCalls::signal>()) {
+    return SIG_ERR;
+  } else if constexpr (std::is_pointer_v<Result>) {
+    return nullptr;
+  } else {
+    static_assert(std::is_signed_v<Result>, "this call never fails");
+    return -1;
+  }
+}
+
+// As many failures as there are uses.
+inline constexpr int kEveryUse = std::numeric_limits<int>::max();
+
+template <auto Entry,
+          typename Function = typename EntryOf<decltype(Entry)>::Type>
+class FailCall;
+
+template <auto Entry, typename Result, typename... Args>
+class FailCall<Entry, Result(Args...)> {
+ public:
+  FailCall(int fromUse, int err, int failures = kEveryUse)
+      : fromUse_(fromUse), err_(err), failures_(failures) {
+    if (active_ != nullptr) {
+      std::fputs("FailCall: the call already fails for another guard\n",
+                 stderr);
+      std::abort();
+    }
+    active_ = this;
+    held_ = systemCalls().*Entry;
+    systemCalls().*Entry = &failing;
+  }
+  ~FailCall() {
+    systemCalls().*Entry = held_;
+    active_ = nullptr;
+  }
+  FailCall(const FailCall&) = delete;
+  FailCall& operator=(const FailCall&) = delete;
+
+  // Uses of the call since the guard was made, failed ones included.
+  int uses() const { return uses_; }
+  int failed() const { return std::clamp(uses_ - fromUse_ + 1, 0, failures_); }
+
+ private:
+  // The platform may call from more than one thread (a test's peer), so a
+  // use is counted once and its number alone decides.
+  static Result failing(Args... args) {
+    FailCall& self = *active_;
+    int use = ++self.uses_;
+    if (use >= self.fromUse_ && use - self.fromUse_ < self.failures_) {
+      errno = self.err_;
+      return failedResult<Entry, Result>();
+    }
+    return self.held_(args...);
+  }
+
+  static inline FailCall* active_ = nullptr;
+  Result (*held_)(Args...) = nullptr;
+  const int fromUse_;
+  const int err_;
+  const int failures_;
+  std::atomic<int> uses_ = 0;
+};
+
+// For a table of cases: the fault, made when its case runs and ended with
+// the pointer it returns.
+using FaultMaker = std::function<std::shared_ptr<void>()>;
+
+template <auto Entry>
+FaultMaker failCall(int fromUse, int err, int failures = kEveryUse) {
+  return
+      [=] { return std::make_shared<FailCall<Entry>>(fromUse, err, failures); };
+}
 
 }  // namespace korvan::testing
 

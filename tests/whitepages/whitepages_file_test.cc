@@ -17,7 +17,7 @@
 namespace korvan {
 namespace {
 
-using testing::FaultInjection;
+using testing::FailCall;
 using testing::fileExists;
 using testing::readFile;
 using testing::runningAsRoot;
@@ -260,8 +260,7 @@ TEST_F(WhitePagesFileTest, FailuresToOpenCarryTheirErrorNumbers) {
 }
 
 TEST_F(WhitePagesFileTest, NoFileHandleLeftIsError67) {
-  FaultInjection faults;
-  faults.failOpen(1, EMFILE);
+  FailCall<&SystemCalls::open> noHandle(/*fromUse=*/1, EMFILE, /*failures=*/1);
   EXPECT_EQ(errorOf([&] { open("WP.DAT"); }), 67);
 }
 
@@ -273,8 +272,8 @@ TEST_F(WhitePagesFileTest, WriteAccessRefusedFallsBackToReadingOnly) {
                      .append(std::to_string(refusal)));
     std::string bytes = numberedRecords(2);
     writeFile(dir_.file("WP.DAT"), bytes);
-    FaultInjection faults;
-    faults.failOpen(1, refusal);
+    FailCall<&SystemCalls::open> refused(/*fromUse=*/1, refusal,
+                                         /*failures=*/1);
     open("WP.DAT");
     EXPECT_EQ(whitePagesRecordCount(files_), 2.0f);
     EXPECT_EQ(asString(read(2)), bytes.substr(272));
