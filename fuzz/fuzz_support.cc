@@ -1,30 +1,27 @@
 #include "fuzz_support.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <string_view>
+
+#include "support/scratch_directory.h"
 
 namespace korvan::fuzz {
 
 void enterScratchDirectory() {
-  static bool entered = false;
-  if (entered) return;
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "korvan-fuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  std::filesystem::current_path(pattern);
-  entered = true;
+  // Never removed (the fuzzer may stop the process at any point), and held
+  // by a static so that the leak check sees it still in use.
+  static testing::ScratchDirectory* scratch = nullptr;
+  if (scratch != nullptr) return;
+  scratch = new testing::ScratchDirectory("korvan-fuzz");
+  std::filesystem::current_path(scratch->path());
 }
 
 void writeScratchFile(const std::string& name, const std::uint8_t* data,
                       std::size_t size) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data),
-            static_cast<std::streamsize>(size));
-  if (!out) std::abort();
+  testing::writeFile(
+      name, std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 void require(bool holds, const char* what) {

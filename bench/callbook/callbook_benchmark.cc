@@ -5,12 +5,7 @@
 // once it serves the whole file. Files live in a temporary directory that is
 // removed at the end.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -19,9 +14,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "callbook/callbook.h"
@@ -29,9 +24,9 @@
 #include "platform/multiplex_posix.h"
 #include "platform/process.h"
 #include "resident/callbook_database.h"
+#include "support/background_program.h"
+#include "support/program_runner.h"
 #include "support/scratch_directory.h"
-
-extern char** environ;
 
 namespace korvan {
 namespace {
@@ -95,7 +90,7 @@ class BenchFiles {
   }
 
  private:
-  ScratchDirectory scratch_;
+  testing::ScratchDirectory scratch_{"korvan-bench"};
   std::map<std::int64_t, std::string> files_;
 };
 
@@ -133,8 +128,7 @@ void BM_NameForInMemory(benchmark::State& state) {
   }
 }
 
-// A running korvan-callbook serving the 1M file from the bench directory,
-// standard error in a file there.
+// A running korvan-callbook serving the 1M file from the bench directory.
 class RunningCallbook {
  public:
   RunningCallbook() {
@@ -142,36 +136,31 @@ class RunningCallbook {
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     socketDirectory_ = (runtime / "korvan").string();
-    log_ = (benchFiles().directory() / "callbook.log").string();
-    std::string program = std::string(KORVAN_BUILD_DIR) + "/korvan-callbook";
-    std::vector<std::string> args = {program, "--format", "uls", "--db",
-                                     benchFiles().enDat(kLicences)};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string xdg = "XDG_RUNTIME_DIR=" + runtime.string();
-    std::vector<char*> envp = {xdg.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(),
-                    envp.data()) != 0) {
-      throw std::runtime_error("cannot start " + program);
+    testing::ProgramOptions options;
+    options.directory = benchFiles().directory().string();
+    options.environment["XDG_RUNTIME_DIR"] = runtime.string();
+    program_ = std::make_unique<testing::BackgroundProgram>(
+        testing::builtProgram("korvan-callbook"),
+        std::vector<std::string>{"--format", "uls", "--db",
+                                 benchFiles().enDat(kLicences)},
+        options);
+    if (!program_->waitForError("serving multiplex id", 1,
+                                std::chrono::seconds(60))) {
+      throw std::runtime_error("korvan-callbook did not start: " +
+                               program_->standardError());
     }
-    posix_spawn_file_actions_destroy(&actions);
-    waitUntilServing();
   }
   ~RunningCallbook() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    program_->signal(SIGTERM);
+    program_->wait();
   }
 
   const std::string& socketDirectory() const { return socketDirectory_; }
 
   // A "Name: value kB" line of the program's /proc status, in megabytes.
   double statusMegabytes(const std::string& name) const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::ifstream status("/proc/" + std::to_string(program_->pid()) +
+                         "/status");
     std::string line;
     while (std::getline(status, line)) {
       if (line.rfind(name + ":", 0) == 0) {
@@ -183,7 +172,7 @@ class RunningCallbook {
 
   // The load time the program logged ("... in 1.23 s").
   double loadSeconds() const {
-    std::ifstream log(log_);
+    std::istringstream log(program_->standardError());
     std::string line;
     while (std::getline(log, line)) {
       std::size_t in = line.find(" in ");
@@ -196,21 +185,8 @@ class RunningCallbook {
   }
 
  private:
-  void waitUntilServing() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-      std::ifstream log(log_);
-      std::string text((std::istreambuf_iterator<char>(log)), {});
-      if (text.find("serving multiplex id") != std::string::npos) return;
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    throw std::runtime_error("korvan-callbook did not start; see " + log_);
-  }
-
-  pid_t pid_ = -1;
+  std::unique_ptr<testing::BackgroundProgram> program_;
   std::string socketDirectory_;
-  std::string log_;
 };
 
 RunningCallbook& runningCallbook() {

@@ -3,7 +3,6 @@
 // the tally alone over records already in memory. Files are generated once
 // per run into a temporary directory and removed at the end.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -45,7 +44,7 @@ class BenchFiles {
   std::string reply() const { return (scratch_.path() / "B.OUT").string(); }
 
  private:
-  ScratchDirectory scratch_;
+  testing::ScratchDirectory scratch_{"korvan-bench"};
   std::map<std::uint64_t, std::string> files_;
 };
 

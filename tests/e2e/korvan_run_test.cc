@@ -2,14 +2,15 @@
 // directory of their own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "support/program_runner.h"
+#include "support/program_start_posix.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -17,12 +18,14 @@ namespace {
 
 using testing::builtProgram;
 using testing::fileExists;
-using testing::ProgramLaunch;
+using testing::openNullDevice;
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
+using testing::startProgram;
 using testing::TempDir;
+using testing::waitForProgram;
 using testing::writeFile;
 
 const std::string kSetupMessage =
@@ -104,7 +107,8 @@ TEST_F(KorvanRunTest, TailOfEveryByteValueNeverCrashesOrHangs) {
 TEST_F(KorvanRunTest, TailPastTheTextLimitIsLoggedAsError14) {
   ProgramResult result = korvan({"@U7 *AT " + std::string(100000, 'A')});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardError, "Execution Error # 14  Out of string space\n");
+  EXPECT_EQ(result.standardError,
+            "Execution Error # 14  Out of string space\n");
   EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
             "*** Korvan *** Execution error # 14\r\n\r\n\r\n" +
                 std::string(66, '-') + "\r\n");
@@ -119,20 +123,12 @@ int statusWithConsoleNobodyReads(const std::string& directory,
   close(console[0]);
   ProgramOptions options;
   options.directory = directory;
-  ProgramLaunch launch(builtProgram("korvan"), {requestLine}, options);
-  pid_t child = fork();
-  if (child == 0) {
-    signal(SIGPIPE, SIG_DFL);
-    dup2(console[1], STDERR_FILENO);
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, STDIN_FILENO);
-    dup2(devnull, STDOUT_FILENO);
-    launch.run();
-  }
+  int devnull = openNullDevice();
+  pid_t child = startProgram(builtProgram("korvan"), {requestLine}, options,
+                             {devnull, devnull, console[1]});
+  close(devnull);
   close(console[1]);
-  int status = -1;
-  waitpid(child, &status, 0);
-  return status;
+  return waitForProgram(child, std::chrono::seconds(options.timeoutSeconds));
 }
 
 TEST_F(KorvanRunTest, ConsoleThatNobodyReadsStillEndsWithCodeZeroAndLogs) {
@@ -174,18 +170,12 @@ TEST_F(KorvanRunTest, ClosedConsoleIsNeverTakenByAFileOfTheRun) {
   writeFile(dir_.file("KORVAN.REP"), "A\r\n" + std::string(40000, 'x'));
   ProgramOptions options;
   options.directory = dir_.path().string();
-  ProgramLaunch launch(builtProgram("korvan"), {"@U7 <NOCALL> *AT ?"}, options);
-  pid_t child = fork();
-  if (child == 0) {
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, STDIN_FILENO);
-    dup2(devnull, STDOUT_FILENO);
-    close(devnull);
-    close(STDERR_FILENO);
-    launch.run();
-  }
-  int status = -1;
-  waitpid(child, &status, 0);
+  int devnull = openNullDevice();
+  pid_t child = startProgram(builtProgram("korvan"), {"@U7 <NOCALL> *AT ?"},
+                             options, {devnull, devnull, -1});
+  close(devnull);
+  int status =
+      waitForProgram(child, std::chrono::seconds(options.timeoutSeconds));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(readFile(dir_.file("U7.OUT")), "A\r\n");
@@ -197,7 +187,8 @@ TEST_F(KorvanRunTest, ClosedConsoleIsNeverTakenByAFileOfTheRun) {
 
 TEST_F(KorvanRunTest, BinaryJunkConfigurationEndsCleanly) {
   std::string junk;
-  for (int i = 0; i < 70000; ++i) junk += static_cast<char>((i * 37 + 11) % 256);
+  for (int i = 0; i < 70000; ++i)
+    junk += static_cast<char>((i * 37 + 11) % 256);
   writeFile(dir_.file("KORVAN.CFG"), junk);
   ProgramResult result = korvan({"@U7 <NOCALL> *AT U"});
   EXPECT_EQ(result.exitCode, 0);

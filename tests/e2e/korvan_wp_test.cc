@@ -2,7 +2,6 @@
 // form, dump it back, generate synthetic files, and let korvan search them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +12,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/bbs_files.h"
 #include "support/program_runner.h"
+#include "support/program_start_posix.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -252,32 +251,21 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments,
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
     return run;
   }
-  std::string slaveName = ptsname(master);
   std::string errorFile = directory + "/stderr.txt";
-  std::vector<std::string> argv = {builtProgram("korvan-wp")};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argp;
-  for (std::string& a : argv) argp.push_back(a.data());
-  argp.push_back(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
-    int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (slave < 0 || error < 0 || chdir(directory.c_str()) != 0) _exit(126);
-    dup2(slave, STDOUT_FILENO);
-    dup2(error, STDERR_FILENO);
-    execv(argp[0], argp.data());
-    _exit(127);
+  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int error =
+      open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int devnull = testing::openNullDevice();
+  if (terminal >= 0 && error >= 0) {
+    ProgramOptions options;
+    options.directory = directory;
+    pid_t child = testing::startProgram(builtProgram("korvan-wp"), arguments,
+                                        options, {devnull, terminal, error});
+    int status = testing::waitForProgram(child, std::chrono::seconds(20));
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   }
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int fd : {terminal, error, devnull}) {
+    if (fd >= 0) close(fd);
   }
   fcntl(master, F_SETFL, O_NONBLOCK);
   char chunk[4096];
@@ -285,7 +273,6 @@ TerminalRun runOnTerminal(const std::vector<std::string>& arguments,
     run.terminalOutput.append(chunk, static_cast<std::size_t>(got));
   }
   close(master);
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   if (fileExists(errorFile)) run.standardError = readFile(errorFile);
   return run;
 }

@@ -3,12 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
+
+#include "support/program_start_posix.h"
 
 namespace korvan::testing {
 namespace {
@@ -31,16 +32,9 @@ BackgroundProgram::BackgroundProgram(const std::string& program,
                                      const ProgramOptions& options) {
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  ProgramLaunch launch(program, arguments, options);
-  pid_ = fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    dup2(err[1], STDERR_FILENO);
-    int devnull = open("/dev/null", O_RDWR);
-    dup2(devnull, STDIN_FILENO);
-    dup2(devnull, STDOUT_FILENO);
-    launch.run();
-  }
+  int devnull = openNullDevice();
+  pid_ = startProgram(program, arguments, options, {devnull, devnull, err[1]});
+  close(devnull);
   close(err[1]);
   errorPipe_ = err[0];
   fcntl(errorPipe_, F_SETFL, O_NONBLOCK);
@@ -105,8 +99,7 @@ ProgramResult BackgroundProgram::wait(std::chrono::milliseconds timeout) {
   }
   collect(0);
   ProgramResult result;
-  if (WIFEXITED(status_)) result.exitCode = WEXITSTATUS(status_);
-  if (WIFSIGNALED(status_)) result.signal = WTERMSIG(status_);
+  takeWaitStatus(status_, result);
   result.standardError = standardError_;
   return result;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/scratch_directory.h"
+
 namespace korvan::testing {
 
 class TempDir {
@@ -16,17 +18,14 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return scratch_.path(); }
   std::string file(std::string_view name) const;
 
  private:
-  std::filesystem::path path_;
+  ScratchDirectory scratch_{"korvan-test"};
   std::filesystem::path previous_;
 };
 
-void writeFile(const std::filesystem::path& path, std::string_view bytes);
-std::string readFile(const std::filesystem::path& path);
-bool fileExists(const std::filesystem::path& path);
 bool runningAsRoot();
 
 }  // namespace korvan::testing
