@@ -15,6 +15,7 @@
 #include "platform/error_numbers_posix.h"
 #include "platform/multiplex_format.h"
 #include "platform/system_calls_posix.h"
+#include "resident/resident_answer.h"
 
 namespace korvan {
 namespace {
@@ -46,18 +47,6 @@ bool wouldBlock(int err) {
   return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
 }
 
-std::optional<std::vector<std::uint8_t>> answerFor(const Frame& call,
-                                                   Multiplex& handler) {
-  RegisterSet out = call.registers;
-  if (call.form == InterruptForm::kShort) {
-    handler.callInterrupt(call.registers, out);
-    return encodeFrame(FrameKind::kAnswer, call.form, out, {}, {});
-  }
-  std::vector<char> reply = call.reply;
-  handler.callInterrupt(call.registers, out, call.request, reply);
-  return encodeFrame(FrameKind::kAnswer, call.form, out, {}, reply);
-}
-
 Progress sendAnswer(Caller& caller) {
   while (caller.done < caller.bytes.size()) {
     ssize_t sent =
@@ -77,7 +66,7 @@ Progress answerCall(Caller& caller, Multiplex& handler) {
   if (!call) return Progress::kFailed;
   std::optional<std::vector<std::uint8_t>> answer;
   try {
-    answer = answerFor(*call, handler);
+    answer = answerFrameFor(*call, handler);
   } catch (...) {
     return Progress::kFailed;
   }

@@ -27,7 +27,7 @@
 #include "errors/run_error.h"
 #include "resident/callbook_database.h"
 #include "resident/resident_callbook.h"
-#include "resident/resident_server_posix.h"
+#include "resident/resident_server.h"
 
 namespace korvan {
 namespace {

@@ -1,0 +1,275 @@
+#include "resident/resident_server_win32.h"
+
+#include <sddl.h>
+
+#include <atomic>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "errors/run_error.h"
+#include "platform/dos_names_win32.h"
+#include "platform/error_numbers_win32.h"
+#include "platform/multiplex_format.h"
+#include "platform/system_calls_win32.h"
+#include "resident/resident_answer.h"
+
+namespace korvan {
+namespace {
+
+constexpr DWORD kPipeBufferSize = 64 * 1024;
+// How long a console close, log-off or shutdown waits for the server to stop.
+constexpr DWORD kStopGraceMs = 4000;
+// While every caller slot is taken, the server looks this often for a free
+// one.
+constexpr DWORD kBusyPauseMs = 10;
+
+std::mutex signalMutex;
+std::deque<int> queuedSignals;
+HANDLE signalEvent = nullptr;
+HANDLE stoppedEvent = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      ServerSignals::queue(SIGINT);
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      ServerSignals::queue(SIGBREAK);
+      return TRUE;
+    default:
+      // The process ends when this returns: the server gets its time to
+      // stop first.
+      ServerSignals::queue(SIGTERM);
+      if (stoppedEvent != nullptr) {
+        WaitForSingleObject(stoppedEvent, kStopGraceMs);
+      }
+      return TRUE;
+  }
+}
+
+// One caller, served on its own thread.
+struct Worker {
+  std::thread thread;
+  std::atomic<bool> done{false};
+};
+
+std::optional<Frame> readCall(HANDLE pipe, Deadline deadline) {
+  std::vector<std::uint8_t> bytes(kFrameHeaderSize);
+  if (!readAllBefore(pipe, bytes, deadline)) return std::nullopt;
+  // No more than the header announces, so a caller can never make the
+  // server hold more than kFrameLimit bytes for it.
+  std::optional<std::size_t> body = frameBodyLength(bytes, FrameKind::kCall);
+  if (!body) return std::nullopt;
+  bytes.resize(kFrameHeaderSize + *body);
+  if (!readAllBefore(pipe, std::span(bytes).subspan(kFrameHeaderSize),
+                     deadline)) {
+    return std::nullopt;
+  }
+  return decodeFrame(bytes, FrameKind::kCall);
+}
+
+// A handler that fails leaves the caller without an answer, which the caller
+// reads as nobody resident. After the answer the caller's end is awaited, so
+// that the pipe is not torn down under an answer not yet read.
+void serveCaller(HANDLE pipe, Multiplex& handler, std::mutex& handlerMutex,
+                 Deadline deadline) {
+  std::optional<Frame> call = readCall(pipe, deadline);
+  if (!call) return;
+  std::optional<std::vector<std::uint8_t>> answer;
+  try {
+    std::lock_guard lock(handlerMutex);
+    answer = answerFrameFor(*call, handler);
+  } catch (...) {
+    return;
+  }
+  if (!answer || !writeAllBefore(pipe, *answer, deadline)) return;
+  std::uint8_t more;
+  readAllBefore(pipe, std::span(&more, 1), deadline);
+}
+
+// Acts on the queued signals: SIGBREAK reloads; the stop signal, or 0.
+int takeSignals(ServerSignals& signals, const std::function<void()>& reload) {
+  int stopSignal = 0;
+  while (std::optional<int> signal = signals.take()) {
+    if (*signal == SIGBREAK) {
+      reload();
+    } else {
+      stopSignal = *signal;
+    }
+  }
+  return stopSignal;
+}
+
+// Whether a program serves the pipe right now.
+bool someoneServes(const std::wstring& name) {
+  if (systemCalls().waitNamedPipe(name.c_str(), 1)) return true;
+  DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_BAD_PATHNAME &&
+         error != ERROR_INVALID_NAME;
+}
+
+}  // namespace
+
+ServerSignals::ServerSignals()
+    : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  if (!event_.valid()) raiseLastWindowsError();
+  {
+    std::lock_guard lock(signalMutex);
+    queuedSignals.clear();
+    signalEvent = event_.get();
+  }
+  stoppedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+ServerSignals::~ServerSignals() {
+  if (stoppedEvent != nullptr) SetEvent(stoppedEvent);
+  SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+  std::lock_guard lock(signalMutex);
+  signalEvent = nullptr;
+}
+
+std::optional<int> ServerSignals::take() {
+  std::lock_guard lock(signalMutex);
+  if (queuedSignals.empty()) return std::nullopt;
+  int signal = queuedSignals.front();
+  queuedSignals.pop_front();
+  if (queuedSignals.empty()) ResetEvent(event_.get());
+  return signal;
+}
+
+void ServerSignals::queue(int signal) {
+  std::lock_guard lock(signalMutex);
+  queuedSignals.push_back(signal);
+  if (signalEvent != nullptr) SetEvent(signalEvent);
+}
+
+MultiplexServer::MultiplexServer(MultiplexServerOptions options, ServerLog log)
+    : options_(std::move(options)),
+      log_(std::move(log)),
+      name_(multiplexPipeName(options_.prefix, options_.id)) {
+  if (someoneServes(wideName(name_))) {
+    refuse(kErrorPermissionDenied,
+           "another resident program is serving " + name_);
+  }
+  waiting_ = newInstance(true);
+}
+
+MultiplexServer::~MultiplexServer() = default;
+
+UniqueHandle MultiplexServer::newInstance(bool first) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          ownPipeSecurity().c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    DWORD error = GetLastError();
+    refuse(errorNumberForWindowsError(error), "cannot make the security of " +
+                                                  name_ + ": Windows error " +
+                                                  std::to_string(error));
+  }
+  SECURITY_ATTRIBUTES security{};
+  security.nLength = sizeof security;
+  security.lpSecurityDescriptor = descriptor;
+  DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED;
+  if (first) openMode |= FILE_FLAG_FIRST_PIPE_INSTANCE;
+  UniqueHandle instance(
+      systemCalls().createNamedPipe(wideName(name_).c_str(), openMode,
+                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE |
+                                        PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                    PIPE_UNLIMITED_INSTANCES, kPipeBufferSize,
+                                    kPipeBufferSize, 0, &security));
+  DWORD error = GetLastError();
+  LocalFree(descriptor);
+  if (!instance.valid()) {
+    refuse(error == ERROR_ACCESS_DENIED ? kErrorPermissionDenied
+                                        : errorNumberForWindowsError(error),
+           "cannot create the pipe " + name_ + ": Windows error " +
+               std::to_string(error));
+  }
+  return instance;
+}
+
+void MultiplexServer::refuse(int number, const std::string& why) {
+  log_(why);
+  raiseError(number);
+}
+
+int MultiplexServer::serve(Multiplex& handler, ServerSignals& signals,
+                           const std::function<void()>& reload) {
+  std::mutex handlerMutex;
+  std::list<Worker> workers;
+  UniqueHandle connected(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!connected.valid()) raiseLastWindowsError();
+  auto reap = [&workers](bool all) {
+    for (auto it = workers.begin(); it != workers.end();) {
+      if (all || it->done) {
+        it->thread.join();
+        it = workers.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  int stopSignal = 0;
+  while (stopSignal == 0) {
+    reap(false);
+    if (workers.size() >= options_.callerCount) {
+      // More callers wait until an instance is free, as they wait for a
+      // busy pipe.
+      WaitForSingleObject(signals.event(), kBusyPauseMs);
+      stopSignal = takeSignals(signals, reload);
+      continue;
+    }
+    if (!waiting_.valid()) waiting_ = newInstance(false);
+    OVERLAPPED connecting{};
+    ResetEvent(connected.get());
+    connecting.hEvent = connected.get();
+    bool ready = false;
+    if (systemCalls().connectNamedPipe(waiting_.get(), &connecting)) {
+      ready = true;
+    } else if (GetLastError() == ERROR_PIPE_CONNECTED) {
+      ready = true;
+    } else if (GetLastError() != ERROR_IO_PENDING) {
+      waiting_ = UniqueHandle();  // a broken instance: take a fresh one
+      continue;
+    }
+    while (!ready && stopSignal == 0) {
+      HANDLE watched[] = {signals.event(), connected.get()};
+      DWORD woken = WaitForMultipleObjects(2, watched, FALSE, INFINITE);
+      if (woken == WAIT_OBJECT_0 + 1) {
+        DWORD ignored = 0;
+        ready = GetOverlappedResult(waiting_.get(), &connecting, &ignored,
+                                    FALSE) != 0;
+        if (!ready) break;
+        continue;
+      }
+      stopSignal = takeSignals(signals, reload);
+    }
+    if (stopSignal != 0) {
+      CancelIoEx(waiting_.get(), &connecting);
+      DWORD ignored = 0;
+      GetOverlappedResult(waiting_.get(), &connecting, &ignored, TRUE);
+      break;
+    }
+    if (!ready) {
+      waiting_ = UniqueHandle();
+      continue;
+    }
+    Worker& worker = workers.emplace_back();
+    Deadline deadline = std::chrono::steady_clock::now() + options_.callerLimit;
+    worker.thread =
+        std::thread([pipe = std::make_shared<UniqueHandle>(std::move(waiting_)),
+                     &handler, &handlerMutex, deadline, &done = worker.done] {
+          serveCaller(pipe->get(), handler, handlerMutex, deadline);
+          done = true;
+        });
+  }
+  reap(true);
+  return stopSignal;
+}
+
+}  // namespace korvan
