@@ -41,6 +41,22 @@ Text numberInText(long long value) {
 
 Text numberItem(long long value) { return numberInText(value) + " "; }
 
+std::string escapedForDisplay(std::string_view text) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
+      shown += "\\x";
+      shown += kHexDigits[byte >> 4];
+      shown += kHexDigits[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 void checkTextLimit(std::size_t length) {
   if (length > kTextLimit) raiseError(kErrorOutOfStringSpace);
 }

@@ -36,6 +36,10 @@ Text numberItem(long long value);
 // The same number as part of a text: the sign position only (" 53", "-5").
 Text numberInText(long long value);
 
+// The text for a person to read on a terminal: control bytes, DEL and
+// bytes above 127 written as \xNN.
+std::string escapedForDisplay(std::string_view text);
+
 // Raises error 14 when text would grow past the text limit.
 void checkTextLimit(std::size_t length);
 

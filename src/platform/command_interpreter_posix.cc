@@ -26,12 +26,6 @@ std::string pathFor(std::string_view name) {
   return resolveDosName(name);
 }
 
-std::string directoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Where the command's console output goes: the named file, emptied, or
 // nowhere when it cannot be written.
 int openConsoleOutput(std::string_view name) {

@@ -28,6 +28,8 @@ std::string resolveDosName(std::string_view name);
 
 // The last component of a POSIX path.
 std::string_view baseName(std::string_view path);
+// The directory that holds what a POSIX path names: "." for a bare name.
+std::string directoryOf(const std::string& path);
 
 }  // namespace korvan
 

@@ -5,17 +5,11 @@
 #include <cerrno>
 
 #include "errors/run_error.h"
+#include "platform/dos_names_posix.h"
 #include "platform/system_calls_posix.h"
 
 namespace korvan {
 namespace {
-
-std::string directoryOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 bool isDirectory(const std::string& path) {
   struct stat info;
