@@ -6,8 +6,10 @@
 
 #include "driver/run_cycle.h"
 #include "driver/signature.h"
+#include "errors/run_error.h"
 #include "platform/platform.h"
 #include "support/fake_process.h"
+#include "support/fault_injection.h"
 #include "support/recording_console.h"
 #include "support/scripted_multiplex.h"
 #include "support/temp_dir.h"
@@ -16,13 +18,17 @@
 namespace korvan {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::callSignReplyWith;
+using testing::failCall;
 using testing::FakeProcess;
+using testing::FaultMaker;
 using testing::fileExists;
 using testing::readFile;
 using testing::RecordingConsole;
 using testing::ScriptedMultiplex;
 using testing::TempDir;
+using testing::whitePagesFile;
 using testing::workedExampleFile;
 using testing::writeFile;
 
@@ -129,6 +135,79 @@ TEST_F(DispatcherTest, CopyCommandLimits) {
       EXPECT_NE(console_.record().find(c.report), std::string::npos);
       EXPECT_FALSE(fileExists(dir_.file("KORVAN.TMP")));
       EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
+    }
+  }
+}
+
+// The working copy's failures: a copy that fails is not examined and the
+// run answers from the working copy as it stands; a copy program that cannot
+// be started goes to the error trap before any reply is written.
+TEST_F(DispatcherTest, WorkingCopyFailures) {
+  const std::string stale = workedExampleFile();
+  const std::string fresh = whitePagesFile({{'U', 0, "Q7NEW", "Q8BBS"}});
+  const std::string staleReply =
+      "Q1BBS  1     Q2BBS  3     \r\n"
+      "Q9ZZZ, Korvan Found  2  current AT addresses as listed \r\n";
+  const std::string freshReply =
+      "Q8BBS  1     \r\n"
+      "Q9ZZZ, Korvan Found  1  current AT addresses as listed \r\n";
+  struct Case {
+    const char* what;
+    FaultMaker fault = {};
+    bool noSource = false;
+    bool outputIsADirectory = false;
+    bool copied = false;  // the working copy holds the host's file after
+    int trapped = 0;      // the error number the trap reports; 0: none
+  } cases[] = {
+      {.what = "the copy is made", .copied = true},
+      {.what = "no source", .noSource = true},
+      {.what = "cp missing",
+       .fault = failCall<&SystemCalls::spawn>(1, ENOENT),
+       .trapped = kErrorFileNotFound},
+      {.what = "no process left for cp",
+       .fault = failCall<&SystemCalls::spawn>(1, EAGAIN),
+       .trapped = kErrorOutOfMemory},
+      {.what = "KORVAN.TMP not creatable",
+       .outputIsADirectory = true,
+       .copied = true},
+      {.what = "rename into place refused",
+       .fault = failCall<&SystemCalls::rename>(1, EACCES)},
+      {.what = "temporary file not creatable",
+       .fault = failCall<&SystemCalls::mkstemp>(1, EMFILE),
+       .copied = true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir.file("KORVAN.CFG"), " \r\nHOST.DAT\r\nWP.DAT\r\n\r\n");
+    writeFile(dir.file("WP.DAT"), stale);
+    if (!c.noSource) writeFile(dir.file("HOST.DAT"), fresh);
+    if (c.outputIsADirectory) fs::create_directory(dir.file("KORVAN.TMP"));
+    {
+      std::shared_ptr<void> fault = c.fault ? c.fault() : nullptr;
+      run("@U7 <Q9ZZZ> *AT");
+    }
+    EXPECT_EQ(readFile(dir.file("WP.DAT")), c.copied ? fresh : stale);
+    if (c.trapped == 0) {
+      EXPECT_EQ(console_.record(), "<AT 3,7>");
+      EXPECT_EQ(readFile(dir.file("U7.OUT")),
+                c.copied ? freshReply : staleReply);
+      EXPECT_FALSE(fileExists(dir.file("ERROR.LOG")));
+    } else {
+      std::string number = std::to_string(c.trapped);
+      EXPECT_NE(console_.record().find(
+                    std::string("Execution Error # ").append(number + " ")),
+                std::string::npos)
+          << console_.record();
+      EXPECT_TRUE(readFile(dir.file("ERROR.LOG"))
+                      .starts_with(std::string("*** Korvan *** Execution "
+                                               "error # ")
+                                       .append(number + "\r\n")));
+      EXPECT_FALSE(fileExists(dir.file("U7.OUT")));
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      EXPECT_NE(entry.path().filename().string().rfind(".korvan-copy-", 0), 0u)
+          << entry.path();
     }
   }
 }
