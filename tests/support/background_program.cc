@@ -29,7 +29,8 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
 
 BackgroundProgram::BackgroundProgram(const std::string& program,
                                      const std::vector<std::string>& arguments,
-                                     const ProgramOptions& options) {
+                                     const ProgramOptions& options)
+    : outputLimit_(options.outputLimit) {
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   int devnull = openNullDevice();
@@ -55,6 +56,9 @@ void BackgroundProgram::collect(int waitMilliseconds) {
   ssize_t got;
   while ((got = read(errorPipe_, chunk, sizeof chunk)) > 0) {
     standardError_.append(chunk, static_cast<std::size_t>(got));
+  }
+  if (!ended_ && pastOutputLimit(outputLimit_, standardError_.size())) {
+    kill(pid_, SIGKILL);
   }
   if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
 }

@@ -1,6 +1,7 @@
 // A built program left running in the background, as a resident program
 // runs: in a directory of its own, with a chosen environment, its standard
-// error collected while the test waits for it. It is killed when the object
+// error collected while the test waits for it (and the program killed
+// should it pass the options' output limit). It is killed when the object
 // goes, if it is still running.
 #ifndef KORVAN_TESTS_SUPPORT_BACKGROUND_PROGRAM_H_
 #define KORVAN_TESTS_SUPPORT_BACKGROUND_PROGRAM_H_
@@ -8,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,7 @@ class BackgroundProgram {
  private:
   void collect(int waitMilliseconds);
 
+  const std::size_t outputLimit_;
   pid_t pid_ = -1;
   int errorPipe_ = -1;
   bool ended_ = false;

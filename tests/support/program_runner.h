@@ -4,6 +4,7 @@
 #ifndef KORVAN_TESTS_SUPPORT_PROGRAM_RUNNER_H_
 #define KORVAN_TESTS_SUPPORT_PROGRAM_RUNNER_H_
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,7 +29,14 @@ struct ProgramOptions {
   std::string standardInput;
   int fileLimit = 0;  // the most files it may have open, when above 0
   int timeoutSeconds = 30;
+  // When above 0, a program whose standard output or error passes this many
+  // bytes is killed: a host program that asks a question forever on a
+  // closed input cannot fill the memory.
+  std::size_t outputLimit = 0;
 };
+
+// Whether a stream of the given size has passed an output limit (0: none).
+bool pastOutputLimit(std::size_t limit, std::size_t size);
 
 // The path of a program in the build directory (build/korvan etc.).
 std::string builtProgram(const std::string& name);

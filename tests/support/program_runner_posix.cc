@@ -137,6 +137,10 @@ std::string builtProgram(const std::string& name) {
   return std::string(KORVAN_BUILD_DIR) + "/" + name;
 }
 
+bool pastOutputLimit(std::size_t limit, std::size_t size) {
+  return limit > 0 && size > limit;
+}
+
 int openNullDevice() { return open("/dev/null", O_RDWR | O_CLOEXEC); }
 
 pid_t startProgram(const std::string& program,
@@ -201,7 +205,9 @@ ProgramResult runProgram(const std::string& program,
     drain(err[0], result.standardError);
     pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
-    if (Clock::now() > deadline) {
+    if (Clock::now() > deadline ||
+        pastOutputLimit(options.outputLimit, result.standardOutput.size()) ||
+        pastOutputLimit(options.outputLimit, result.standardError.size())) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       break;
