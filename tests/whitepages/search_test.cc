@@ -12,7 +12,7 @@
 
 #include "errors/run_error.h"
 #include "platform/file_system_posix.h"
-#include "platform/system_calls_posix.h"
+#include "support/fault_injection.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 #include "whitepages/listing.h"
@@ -21,6 +21,7 @@
 namespace korvan {
 namespace {
 
+using testing::FailCall;
 using testing::fileExists;
 using testing::FixtureRecord;
 using testing::readFile;
@@ -58,26 +59,6 @@ FixtureRecord atRecord(const std::string& at, char type = 'U',
                        std::uint8_t status = 0) {
   return {type, status, "", at};
 }
-
-// Counts the positioned reads made while it lives.
-class ReadCounter {
- public:
-  ReadCounter() {
-    reads_ = 0;
-    systemCalls().pread = countingRead;
-  }
-  ~ReadCounter() { restoreSystemCalls(); }
-  ReadCounter(const ReadCounter&) = delete;
-  ReadCounter& operator=(const ReadCounter&) = delete;
-  int reads() const { return reads_; }
-
- private:
-  static ssize_t countingRead(int fd, void* buffer, size_t size, off_t offset) {
-    ++reads_;
-    return ::pread(fd, buffer, size, offset);
-  }
-  static inline int reads_ = 0;
-};
 
 class SearchTest : public ::testing::Test {
  protected:
@@ -543,7 +524,8 @@ TEST_F(SearchTest, RecordCountOf2To24OrMoreIsError6BeforeAnyRead) {
     writeFile(dir_.file("BIG.DAT"), "");
     std::filesystem::resize_file(dir_.file("BIG.DAT"), length);
     files_.closeAll();
-    ReadCounter counter;
+    // A record read would fail the run with another number.
+    FailCall<&SystemCalls::pread> noReads(/*fromUse=*/1, EIO);
     int error = 0;
     try {
       searchWhitePages(files_, {"BIG.DAT", "U7.OUT", ""}, "AT", "");
@@ -551,7 +533,7 @@ TEST_F(SearchTest, RecordCountOf2To24OrMoreIsError6BeforeAnyRead) {
       error = e.number();
     }
     EXPECT_EQ(error, 6);
-    EXPECT_EQ(counter.reads(), 0);
+    EXPECT_EQ(noReads.uses(), 0);
     EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
   }
 }
