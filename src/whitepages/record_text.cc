@@ -53,6 +53,12 @@ Text quoted(std::string_view bytes) {
   return out + "\"";
 }
 
+// Bytes of a line echoed in a message, in quotes, its control bytes (which
+// would act on a terminal) escaped.
+Text shown(std::string_view bytes) {
+  return "\"" + escapedForDisplay(bytes) + "\"";
+}
+
 // The area's bytes up to its last byte that is not 00h.
 std::string_view withoutTrailingZeros(std::string_view area) {
   std::size_t end = area.size();
@@ -103,15 +109,15 @@ std::optional<Text> RecordLineReader::readField() {
   std::size_t equals = rest_.find('=');
   std::size_t blank = std::min(rest_.find(' '), rest_.find('\t'));
   if (equals == std::string_view::npos || equals > blank) {
-    return "expected name=value, found \"" +
-           Text(rest_.substr(0, std::min(blank, rest_.size()))) + "\"";
+    return "expected name=value, found " +
+           shown(rest_.substr(0, std::min(blank, rest_.size())));
   }
   std::string_view name = rest_.substr(0, equals);
   rest_.remove_prefix(equals + 1);
   auto known = std::find_if(kFieldNames.begin(), kFieldNames.end(),
                             [&](const FieldName& f) { return f.name == name; });
   if (known == kFieldNames.end()) {
-    return "unknown field \"" + Text(name) + "\"";
+    return "unknown field " + shown(name);
   }
   std::size_t index = static_cast<std::size_t>(known - kFieldNames.begin());
   if (given_[index]) return "field " + Text(name) + " given twice";
@@ -164,8 +170,8 @@ std::optional<Text> RecordLineReader::readEscape(Text& value) {
     rest_.remove_prefix(4);
     return std::nullopt;
   }
-  return "bad escape \"" + Text(rest_.substr(0, 4)) +
-         "\" (use \\xHH, \\\\ or \\\")";
+  return "bad escape " + shown(rest_.substr(0, 4)) +
+         " (use \\xHH, \\\\ or \\\")";
 }
 
 // A whole number from lowest to highest, written in decimal digits.
@@ -194,7 +200,7 @@ std::optional<Text> RecordLineReader::store(Field field, std::string_view name,
       wholeNumber(value, isSize ? 1 : 0, isSize ? kRecordSize : 255);
   if (!number) {
     return Text(name) + " must be a whole number from " +
-           (isSize ? "1 to 272" : "0 to 255") + ", not \"" + value + "\"";
+           (isSize ? "1 to 272" : "0 to 255") + ", not " + shown(value);
   }
   auto byte = static_cast<std::uint8_t>(*number);
   if (field == Field::kStatus) image_.status = byte;

@@ -1,0 +1,34 @@
+// LinBPQ's white-pages file WP.cfg, in libconfig syntax: groups R0, R1, ...
+// (at the top level, or inside a group WP), each one entry:
+//
+//   R1 : { c = "Q1ABC"; n = "John"; T = 85; h = "Q2BBS.#23.GBR.EU";
+//          ls = 1766000000L; ... };
+//
+// c is the call, T the type as a character code (85 U user-entered, 71 G
+// guessed from mail headers, 73 I a BBS), h the active home BBS and ls the
+// Unix time last seen; the other settings are not needed. R0 is the
+// host's control record and holds no entry; reading stops at the first
+// missing group. Read with libconfig itself, where the build has it.
+#ifndef KORVAN_IMPORTERS_BPQ_READER_H_
+#define KORVAN_IMPORTERS_BPQ_READER_H_
+
+#include <string_view>
+
+#include "importers/import_entry.h"
+
+namespace korvan {
+
+// Whether this build can read WP.cfg (it needs libconfig++), and what a
+// build without it says.
+bool bpqReaderAvailable();
+inline constexpr std::string_view kBpqReaderUnavailable =
+    "this build of korvan-wp cannot read BPQ files: it was built without "
+    "libconfig++ (Debian's libconfig++-dev)";
+
+// Raises ImportError for a file that is not libconfig syntax (naming the
+// line), that has no group R0, or when this build cannot read BPQ files.
+void readBpqWhitePages(std::string_view text, EntrySink& sink);
+
+}  // namespace korvan
+
+#endif  // KORVAN_IMPORTERS_BPQ_READER_H_

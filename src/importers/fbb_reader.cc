@@ -1,0 +1,153 @@
+#include "importers/fbb_reader.h"
+
+#include <string>
+#include <vector>
+
+namespace korvan {
+namespace {
+
+using fbb::kLayout194;
+using fbb::kLayout202;
+using fbb::TextField;
+using fbb::WpLayout;
+
+constexpr std::size_t kRecordsPerBlock = 4096;
+// Dates outside 1980 to 2099 (and not 0) are no dates FBB wrote.
+constexpr std::int64_t kEarliestTime = 315532800;
+constexpr std::int64_t kLatestTime = 4102444800;
+
+bool isTextByte(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte != 0x7f;
+}
+
+bool isTextField(std::string_view record, TextField field) {
+  std::string_view text;
+  if (!fbb::textAt(record, field, text)) return false;
+  for (char c : text) {
+    if (!isTextByte(c)) return false;
+  }
+  return true;
+}
+
+bool isPlausibleTime(std::int64_t time) {
+  return time == 0 || (time >= kEarliestTime && time < kLatestTime);
+}
+
+// Why the record cannot be one the host wrote, or nothing.
+std::optional<std::string_view> implausibility(std::string_view record,
+                                               const WpLayout& l) {
+  for (TextField field : {l.callsign, l.name, l.firstHomeBbs, l.secondHomeBbs,
+                          l.firstZip, l.secondZip, l.firstQth, l.secondQth}) {
+    if (!isTextField(record, field)) return "a text field is not text";
+  }
+  if (!isPlausibleTime(fbb::longAt(record, l.lastModified, l.longWidth)) ||
+      !isPlausibleTime(fbb::longAt(record, l.lastSeen, l.longWidth))) {
+    return "a date is not a time between 1980 and 2099";
+  }
+  return std::nullopt;
+}
+
+// Calls visit with each record of the file, in blocks.
+template <typename Visit>
+void forEachRecord(std::istream& in, std::uint64_t length,
+                   std::size_t recordSize, Visit visit) {
+  in.clear();
+  in.seekg(0);
+  std::vector<char> block(kRecordsPerBlock * recordSize);
+  std::uint64_t records = length / recordSize;
+  for (std::uint64_t n = 0; n < records;) {
+    auto count = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kRecordsPerBlock, records - n));
+    in.read(block.data(), static_cast<std::streamsize>(count * recordSize));
+    if (static_cast<std::size_t>(in.gcount()) != count * recordSize) {
+      throw ImportError("cannot be read to its end");
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!visit(n + i + 1,
+                 std::string_view(block.data() + i * recordSize, recordSize))) {
+        return;
+      }
+    }
+    n += count;
+  }
+}
+
+bool everyRecordPlausible(std::istream& in, std::uint64_t length,
+                          const WpLayout& layout) {
+  bool plausible = true;
+  forEachRecord(in, length, layout.recordSize,
+                [&](std::uint64_t, std::string_view record) {
+                  plausible = !implausibility(record, layout);
+                  return plausible;
+                });
+  return plausible;
+}
+
+const WpLayout& namedLayout(std::uint64_t length, std::size_t recordSize) {
+  const WpLayout& layout = recordSize == 194 ? kLayout194 : kLayout202;
+  if (length % recordSize != 0) {
+    throw ImportError(std::to_string(length) +
+                      " bytes is not a whole number of " +
+                      std::to_string(recordSize) +
+                      "-byte records: the last record is cut short (" +
+                      std::to_string(length % recordSize) + " bytes)");
+  }
+  return layout;
+}
+
+}  // namespace
+
+const WpLayout& fbbLayoutOf(std::istream& in, std::uint64_t length,
+                            std::optional<std::size_t> recordSize) {
+  if (recordSize) return namedLayout(length, *recordSize);
+  bool fits194 = length % 194 == 0, fits202 = length % 202 == 0;
+  if (!fits194 && !fits202) {
+    throw ImportError(std::to_string(length) +
+                      " bytes is not a whole number of 194- or 202-byte "
+                      "records: the last record is cut short, or this is "
+                      "not FBB's WP.SYS");
+  }
+  if (!fits194) return kLayout202;
+  if (!fits202 || length == 0) return kLayout194;
+  bool plausible194 = everyRecordPlausible(in, length, kLayout194);
+  bool plausible202 = everyRecordPlausible(in, length, kLayout202);
+  if (plausible194 != plausible202) {
+    return plausible194 ? kLayout194 : kLayout202;
+  }
+  throw ImportError(
+      "its length fits both 194-byte records (DOS and 32-bit FBB) and "
+      "202-byte records (64-bit FBB), and its bytes do not tell which: "
+      "give --layout 194 or --layout 202");
+}
+
+void readFbbWhitePages(std::istream& in, std::uint64_t length,
+                       const WpLayout& layout, EntrySink& sink) {
+  forEachRecord(
+      in, length, layout.recordSize,
+      [&](std::uint64_t n, std::string_view record) {
+        ImportEntry entry;
+        bool killed = fbb::textAt(record, layout.callsign, entry.call) &&
+                      fbb::textAt(record, layout.firstHomeBbs, entry.homeBbs) &&
+                      (entry.call.empty() || entry.homeBbs.empty());
+        // A killed record is passed on as it is and left out for its empty
+        // field; its other bytes may be anything.
+        if (!killed) {
+          if (std::optional<std::string_view> why =
+                  implausibility(record, layout)) {
+            sink.unreadable("record " + std::to_string(n), *why);
+            return true;
+          }
+        }
+        std::int64_t seen =
+            fbb::longAt(record, layout.lastSeen, layout.longWidth);
+        if (seen == 0) {
+          seen = fbb::longAt(record, layout.lastModified, layout.longWidth);
+        }
+        if (seen != 0) entry.lastSeen = seen;
+        sink.entry(entry);
+        return true;
+      });
+}
+
+}  // namespace korvan

@@ -1,0 +1,43 @@
+// One white-pages entry as a host keeps it, before it becomes a record, and
+// the sink that every reader hands its entries to.
+#ifndef KORVAN_IMPORTERS_IMPORT_ENTRY_H_
+#define KORVAN_IMPORTERS_IMPORT_ENTRY_H_
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace korvan {
+
+enum class EntryKind {
+  kUser,     // entered by the user, or a host that tells no kind
+  kGuessed,  // guessed by the host from mail headers
+  kBbs,      // a BBS
+};
+
+struct ImportEntry {
+  std::string_view call;     // as the host wrote it, SSID and case included
+  std::string_view homeBbs;  // the whole hierarchical address
+  EntryKind kind = EntryKind::kUser;
+  std::optional<std::int64_t> lastSeen;  // Unix seconds; nothing if unknown
+};
+
+class EntrySink {
+ public:
+  virtual ~EntrySink() = default;
+  virtual void entry(const ImportEntry& entry) = 0;
+  // A line or record that cannot be read: where it is ("line 12",
+  // "record 3") and why, in plain words. It is left out.
+  virtual void unreadable(std::string_view where, std::string_view why) = 0;
+};
+
+// A source that cannot be read as the host's file at all. Nothing is written.
+class ImportError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace korvan
+
+#endif  // KORVAN_IMPORTERS_IMPORT_ENTRY_H_

@@ -1,0 +1,18 @@
+// JNOS's white-pages file wpages: one entry a line, "call@bbs", blanks, and
+// the Unix time it was last heard of; letters in any case. Blank lines are
+// passed over.
+#ifndef KORVAN_IMPORTERS_JNOS_READER_H_
+#define KORVAN_IMPORTERS_JNOS_READER_H_
+
+#include <istream>
+
+#include "importers/import_entry.h"
+
+namespace korvan {
+
+// Raises ImportError when the file is not text.
+void readJnosWhitePages(std::istream& in, EntrySink& sink);
+
+}  // namespace korvan
+
+#endif  // KORVAN_IMPORTERS_JNOS_READER_H_

@@ -1,0 +1,76 @@
+// The entries an import keeps, one a call: the newest entry of each call
+// (of two equally new ones the later), in the place where the call first
+// came. Entries are held in a compact form, so memory grows with the calls
+// kept, not with the lines read. Counts what was read and left out for the
+// summary line.
+#ifndef KORVAN_IMPORTERS_KEPT_ENTRIES_H_
+#define KORVAN_IMPORTERS_KEPT_ENTRIES_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+#include "importers/entry_mapping.h"
+#include "importers/import_entry.h"
+#include "platform/output_file.h"
+
+namespace korvan {
+
+class KeptEntries : public EntrySink {
+ public:
+  // Receives one line for each line or record that cannot be read.
+  using ProblemReport = std::function<void(std::string_view)>;
+
+  KeptEntries(const MappingSettings& settings, ProblemReport report);
+  ~KeptEntries() override;
+
+  // The name the problems of the entries that follow are reported under.
+  void beginSource(std::string_view name);
+  void entry(const ImportEntry& entry) override;
+  void unreadable(std::string_view where, std::string_view why) override;
+
+  std::size_t size() const { return size_; }
+  const MappedEntry& at(std::size_t i) const {
+    return chunks_[i >> kChunkShift][i & (kChunkSize - 1)];
+  }
+  std::size_t staleCount() const;
+  // "read 5, kept 3 (1 stale), left out 2: 1 without a home BBS, ..."
+  Text summary() const;
+
+  // The whole file: the header record, then a record for each kept entry.
+  void writeFile(std::string_view headerText, OutputFile& out) const;
+
+ private:
+  static constexpr std::size_t kChunkShift = 16;
+  static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkShift;
+
+  MappedEntry& slotEntry(std::size_t i) {
+    return chunks_[i >> kChunkShift][i & (kChunkSize - 1)];
+  }
+  void keep(const MappedEntry& entry);
+  std::uint32_t* findSlot(std::uint64_t key);
+  void growTable();
+  void leaveOut(LeftOutReason reason) {
+    ++leftOut_[static_cast<std::size_t>(reason)];
+  }
+
+  MappingSettings settings_;
+  ProblemReport report_;
+  Text source_;
+  std::vector<std::unique_ptr<MappedEntry[]>> chunks_;
+  std::size_t size_ = 0;
+  // Open addressing over the TO addresses: 0 is a free slot, otherwise the
+  // entry's index plus 1.
+  std::vector<std::uint32_t> table_;
+  std::uint64_t read_ = 0;
+  std::array<std::uint64_t, kLeftOutReasonCount> leftOut_{};
+};
+
+}  // namespace korvan
+
+#endif  // KORVAN_IMPORTERS_KEPT_ENTRIES_H_

@@ -1,0 +1,33 @@
+#include "wptool/tool_output.h"
+
+namespace korvan {
+
+int fail(std::ostream& errors, std::string_view message, int code) {
+  errors << "korvan-wp: " << message << "\n";
+  errors.flush();
+  return code;
+}
+
+std::unique_ptr<OutputFile> openBinaryOutput(
+    const std::optional<std::string>& output, std::ostream& errors, int& code) {
+  if (!output) {
+    if (standardOutputIsTerminal()) {
+      code = fail(errors,
+                  "refusing to write a binary file to a terminal; "
+                  "redirect standard output or give -o FILE",
+                  kUsageError);
+      return nullptr;
+    }
+    return standardOutputFile();
+  }
+  ReplacementStart start = beginReplacement(*output);
+  if (!start.file) code = fail(errors, start.failure);
+  return std::move(start.file);
+}
+
+int finishOutput(OutputFile& out, std::ostream& errors) {
+  if (std::optional<Text> failure = out.finish()) return fail(errors, *failure);
+  return kSuccess;
+}
+
+}  // namespace korvan
