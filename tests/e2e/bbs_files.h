@@ -1,9 +1,13 @@
 // The files of a BBS directory as the end-to-end tests write and expect
-// them: KORVAN.CFG, listing summary lines and ERROR.LOG entries.
+// them: KORVAN.CFG, the help notice, listing summary lines and ERROR.LOG
+// entries.
 #ifndef KORVAN_TESTS_E2E_BBS_FILES_H_
 #define KORVAN_TESTS_E2E_BBS_FILES_H_
 
 #include <string>
+
+#include "driver/help_reply.h"
+#include "driver/signature.h"
 
 namespace korvan::testing {
 
@@ -15,6 +19,19 @@ inline std::string configuration(const std::string& home,
                                  const std::string& workingCopy,
                                  const std::string& note) {
   return home + kCrLf + whitePages + kCrLf + workingCopy + kCrLf + note + kCrLf;
+}
+
+// What a help request gets when the sysop has provided no help file: the
+// notice, an empty line, and the configuration's note when it has one;
+// helpNoticeReply() adds the signature line that closes the reply.
+inline std::string helpNoticeBody(const std::string& note = "") {
+  std::string text = std::string(kMissingHelpNotice) + kCrLf + kCrLf;
+  if (!note.empty()) text += note + kCrLf;
+  return text;
+}
+
+inline std::string helpNoticeReply(const std::string& note = "") {
+  return helpNoticeBody(note) + signatureLine() + kCrLf;
 }
 
 inline std::string summaryLine(const std::string& callSign, int found,

@@ -11,58 +11,35 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "driver/signature.h"
+#include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
 #include "support/program_runner.h"
-#include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::builtProgram;
-using testing::configuration;
 using testing::errorLogEntry;
 using testing::errorReport;
 using testing::fileExists;
+using testing::helpNoticeReply;
 using testing::kCrLf;
-using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
 using testing::summaryLine;
-using testing::TempDir;
 using testing::writeFile;
 
-constexpr std::size_t kTextLimit = 32767;
-const std::string kHelpNotice =
-    "The help file has not been provided by the sysop at this time";
-
-class KorvanBadInputTest : public ::testing::Test {
+class KorvanBadInputTest : public testing::BbsDirectoryTest {
  protected:
-  void SetUp() override {
-    writeFile(dir_.file("KORVAN.CFG"),
-              configuration(" ", "WP.DAT", "WP.DAT", ""));
-  }
-
-  ProgramResult korvan(const std::string& requestLine) {
-    ProgramOptions options;
-    options.directory = dir_.path().string();
-    return runProgram(builtProgram("korvan"), {requestLine}, options);
-  }
-
-  std::optional<std::string> reply(const std::string& name = "U7.OUT") {
-    if (!fileExists(dir_.file(name))) return std::nullopt;
-    return readFile(dir_.file(name));
-  }
-
   void removeRunFiles() {
     for (const char* name : {"U7.OUT", "LO.OUT", "ERROR.LOG"}) {
       fs::remove(dir_.file(name));
     }
   }
-
-  TempDir dir_;
 };
 
 std::string byteName(int b) {
@@ -88,7 +65,7 @@ TEST_F(KorvanBadInputTest, EveryByteValueAsTheArgument) {
     std::optional<std::string> text = reply();
     ASSERT_TRUE(text.has_value());
     if (argument == "?" || argument == "H") {
-      EXPECT_EQ(*text, kHelpNotice + kCrLf + kCrLf + signatureLine() + kCrLf);
+      EXPECT_EQ(*text, helpNoticeReply());
     } else if (argument == "I") {
       EXPECT_NE(text->find(kCrLf + "enjoyment and use, NOCALL" + kCrLf),
                 std::string::npos);
@@ -245,14 +222,13 @@ HelpFile helpFileOf(std::size_t atLeast) {
 // The peak resident memory of one korvan run in kB, as /usr/bin/time finds
 // it; 0 when that is not installed. A child's own figure from wait4 would
 // hold the size of this test process, from which it was forked.
-long peakKilobytesOf(const TempDir& dir, const std::string& requestLine) {
+long peakKilobytesOf(const testing::BbsDirectory& dir,
+                     const std::string& requestLine) {
   if (!fileExists("/usr/bin/time")) return 0;
-  ProgramOptions options;
-  options.directory = dir.path().string();
   const std::string figure = dir.file("peak.kb");
   runProgram("/usr/bin/time",
              {"-f", "%M", "-o", figure, builtProgram("korvan"), requestLine},
-             options);
+             dir.options());
   long kilobytes = std::stol(readFile(figure));
   fs::remove(figure);
   return kilobytes;

@@ -17,12 +17,12 @@
 
 #include "callbook/callbook.h"
 #include "common/version.h"
+#include "e2e/bbs_directory.h"
 #include "platform/multiplex_format.h"
 #include "platform/multiplex_posix.h"
 #include "support/background_program.h"
 #include "support/fake_process.h"
 #include "support/program_runner.h"
-#include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 
 namespace korvan {
@@ -30,14 +30,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::BackgroundProgram;
+using testing::BbsDirectory;
 using testing::builtProgram;
 using testing::FakeProcess;
 using testing::fileExists;
-using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
-using testing::runProgram;
-using testing::TempDir;
 using testing::writeFile;
 
 using Clock = std::chrono::steady_clock;
@@ -59,6 +57,7 @@ class KorvanCallbookTest : public ::testing::Test {
     std::filesystem::create_directory(runtime_);
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
     writeFile(dir_.file("callbook.txt"), kCallbook);
+    dir_.environment["XDG_RUNTIME_DIR"] = runtime_;
   }
 
   std::string socketDirectory() const { return runtime_ + "/korvan"; }
@@ -66,17 +65,10 @@ class KorvanCallbookTest : public ::testing::Test {
     return multiplexSocketPath(socketDirectory(), id);
   }
 
-  ProgramOptions options() const {
-    ProgramOptions options;
-    options.directory = dir_.path().string();
-    options.environment["XDG_RUNTIME_DIR"] = runtime_;
-    return options;
-  }
-
   std::unique_ptr<BackgroundProgram> start(
       const std::vector<std::string>& arguments) {
     return std::make_unique<BackgroundProgram>(builtProgram("korvan-callbook"),
-                                               arguments, options());
+                                               arguments, dir_.options());
   }
 
   std::unique_ptr<BackgroundProgram> startServing(
@@ -96,7 +88,7 @@ class KorvanCallbookTest : public ::testing::Test {
     return name;
   }
 
-  TempDir dir_;
+  BbsDirectory dir_;
   std::string runtime_;
 };
 
@@ -347,8 +339,7 @@ TEST_F(KorvanCallbookTest, UnreadableDatabaseOrBadArgumentsDoNotStart) {
     std::string line;
     for (const std::string& a : c.arguments) line += a + " ";
     SCOPED_TRACE("korvan-callbook " + line);
-    ProgramResult result =
-        runProgram(builtProgram("korvan-callbook"), c.arguments, options());
+    ProgramResult result = dir_.run("korvan-callbook", c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_NE(result.standardError.find(c.message), std::string::npos)
         << result.standardError;
@@ -357,8 +348,7 @@ TEST_F(KorvanCallbookTest, UnreadableDatabaseOrBadArgumentsDoNotStart) {
 }
 
 TEST_F(KorvanCallbookTest, HelpAndVersion) {
-  ProgramResult help =
-      runProgram(builtProgram("korvan-callbook"), {"--help"}, options());
+  ProgramResult help = dir_.run("korvan-callbook", {"--help"});
   EXPECT_EQ(help.exitCode, 0);
   for (const char* part :
        {"--mux ID", "--format", "--db FILE", "--version", "EN.dat",
@@ -366,8 +356,7 @@ TEST_F(KorvanCallbookTest, HelpAndVersion) {
         "Exit status"}) {
     EXPECT_NE(help.standardOutput.find(part), std::string::npos) << part;
   }
-  ProgramResult version =
-      runProgram(builtProgram("korvan-callbook"), {"--version"}, options());
+  ProgramResult version = dir_.run("korvan-callbook", {"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.standardOutput, "korvan-callbook " KORVAN_VERSION "\n");
 }
@@ -433,13 +422,12 @@ class KorvanWithCallbookTest : public KorvanCallbookTest {
  protected:
   void SetUp() override {
     KorvanCallbookTest::SetUp();
-    writeFile(dir_.file("KORVAN.CFG"), " \r\nWP.DAT\r\nWP.DAT\r\n\r\n");
+    dir_.writeConfiguration(" ", "WP.DAT", "WP.DAT", "");
     writeFile(dir_.file("WP.DAT"), testing::workedExampleFile());
   }
 
   std::string korvanReply(const std::string& requestLine) {
-    ProgramResult result =
-        runProgram(builtProgram("korvan"), {requestLine}, options());
+    ProgramResult result = dir_.korvan(requestLine);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, "");
     return readFile(dir_.file("U7.OUT"));

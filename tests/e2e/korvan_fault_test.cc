@@ -13,39 +13,27 @@
 #include <vector>
 
 #include "driver/signature.h"
+#include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
 #include "support/program_runner.h"
-#include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 
 namespace korvan {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::builtProgram;
-using testing::configuration;
+using testing::BbsDirectory;
 using testing::errorLogEntry;
 using testing::errorReport;
 using testing::fileExists;
-using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
-using testing::runProgram;
-using testing::TempDir;
 using testing::whitePagesRecord;
 using testing::workedExampleFile;
 using testing::writeFile;
 
 const std::string kEarlierEntry = errorLogEntry(53);
 const std::string kHelpText = "Send WP AT to list the BBSs\r\n";
-
-ProgramResult korvan(const TempDir& dir, const std::string& requestLine,
-                     int fileLimit = 0) {
-  ProgramOptions options;
-  options.directory = dir.path().string();
-  options.fileLimit = fileLimit;
-  return runProgram(builtProgram("korvan"), {requestLine}, options);
-}
 
 // A file's bytes and the time it was last written: a run that wrote to it,
 // even the same bytes, changes the one or the other.
@@ -65,13 +53,13 @@ struct StoredFiles {
   std::vector<std::string> names;
   std::vector<StoredFile> before;
 
-  void take(const TempDir& dir) {
+  void take(const BbsDirectory& dir) {
     before.clear();
     for (const std::string& name : names) {
       before.push_back(StoredFile::of(dir.file(name)));
     }
   }
-  void expectUnchanged(const TempDir& dir) const {
+  void expectUnchanged(const BbsDirectory& dir) const {
     for (std::size_t i = 0; i < names.size(); ++i) {
       EXPECT_TRUE(StoredFile::of(dir.file(names[i])) == before[i])
           << names[i] << " was changed";
@@ -98,7 +86,7 @@ std::string hostWhitePagesFile() {
 TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
   struct Case {
     const char* what;
-    std::function<void(const TempDir&)> arrange;
+    std::function<void(const BbsDirectory&)> arrange;
     const char* requestLine;
     int fileLimit;
     int number;
@@ -106,52 +94,47 @@ TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
     std::optional<std::string> replyAfter;  // nothing: no reply file left
   } cases[] = {
       {"listing to a reply name resolving to /dev/full",
-       [](const TempDir& d) {
+       [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("U7.OUT"));
        },
        "@U7 <NOCALL> *AT", 0, 61, "Disk full", std::nullopt},
       {"help reply to /dev/full",
-       [](const TempDir& d) {
+       [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("U7.OUT"));
        },
        "@U7 <NOCALL> *AT ?", 0, 61, "Disk full", std::nullopt},
       {"information reply to /dev/full",
-       [](const TempDir& d) {
+       [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("U7.OUT"));
        },
        "@U7 <NOCALL> *AT I", 0, 61, "Disk full", std::nullopt},
       {"What reply to /dev/full",
-       [](const TempDir& d) {
+       [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("U7.OUT"));
        },
        "@U7 <NOCALL> *", 0, 61, "Disk full", std::nullopt},
       {"no handle left for the help file", nullptr, "@U7 <NOCALL> *AT ?", 4, 67,
        "Too many files", ""},
       {"no handle left for the What reply, the setup file still open",
-       [](const TempDir& d) {
-         writeFile(d.file("KORVAN.CFG"),
-                   configuration(" ", "WP.DAT", "WP.DAT", ""));
+       [](const BbsDirectory& d) {
+         d.writeConfiguration(" ", "WP.DAT", "WP.DAT", "");
        },
        "@U7 <NOCALL> *", 4, 67, "Too many files", std::nullopt},
       {"white-pages file in a missing directory",
-       [](const TempDir& d) {
-         writeFile(
-             d.file("KORVAN.CFG"),
-             configuration(" ", "NODIR\\WP.DAT", "NODIR\\WP.DAT", "Note"));
+       [](const BbsDirectory& d) {
+         d.writeConfiguration(" ", "NODIR\\WP.DAT", "NODIR\\WP.DAT", "Note");
        },
        "@U7 <NOCALL> *AT", 0, 76, "Path not found", std::nullopt},
       {"white-pages path through a file",
-       [](const TempDir& d) {
-         writeFile(d.file("KORVAN.CFG"),
-                   configuration(" ", "WP.DAT\\WP.DAT", "WP.DAT\\WP.DAT", ""));
+       [](const BbsDirectory& d) {
+         d.writeConfiguration(" ", "WP.DAT\\WP.DAT", "WP.DAT\\WP.DAT", "");
        },
        "@U7 <NOCALL> *TO", 0, 76, "Path not found", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    writeFile(dir.file("KORVAN.CFG"),
-              configuration(" ", "WP.DAT", "WP.DAT", "Net at 8"));
+    BbsDirectory dir;
+    dir.writeConfiguration(" ", "WP.DAT", "WP.DAT", "Net at 8");
     writeFile(dir.file("WP.DAT"), hostWhitePagesFile());
     writeFile(dir.file("KORVAN.REP"), kHelpText);
     if (c.arrange) c.arrange(dir);
@@ -159,7 +142,7 @@ TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
     StoredFiles stored{{"KORVAN.CFG", "WP.DAT", "KORVAN.REP"}, {}};
     stored.take(dir);
 
-    ProgramResult result = korvan(dir, c.requestLine, c.fileLimit);
+    ProgramResult result = dir.korvan(c.requestLine, c.fileLimit);
 
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.signal, 0);
@@ -181,33 +164,32 @@ TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
 TEST(KorvanFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunOnce) {
   struct Case {
     const char* what;
-    std::function<void(const TempDir&)> arrange;
+    std::function<void(const BbsDirectory&)> arrange;
   } cases[] = {
       {"ERROR.LOG is a directory",
-       [](const TempDir& d) {
+       [](const BbsDirectory& d) {
          fs::create_directory(d.file("ERROR.LOG"));
          writeFile(d.file("ERROR.LOG/inside"), "kept");
        }},
       {"ERROR.LOG resolves to /dev/full",
-       [](const TempDir& d) {
+       [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("ERROR.LOG"));
        }},
       {"ERROR.LOG resolves into a missing directory",
-       [](const TempDir& d) {
+       [](const BbsDirectory& d) {
          fs::create_symlink("NODIR/ERROR.LOG", d.file("ERROR.LOG"));
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    writeFile(dir.file("KORVAN.CFG"),
-              configuration(" ", "WP.DAT", "WP.DAT", "Net at 8"));
+    BbsDirectory dir;
+    dir.writeConfiguration(" ", "WP.DAT", "WP.DAT", "Net at 8");
     writeFile(dir.file("WP.DAT"), workedExampleFile());
     c.arrange(dir);
     StoredFiles stored{{"KORVAN.CFG", "WP.DAT"}, {}};
     stored.take(dir);
 
-    ProgramResult result = korvan(dir, "@NODIR\\U7 <NOCALL> *AT");
+    ProgramResult result = dir.korvan("@NODIR\\U7 <NOCALL> *AT");
 
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.signal, 0);
@@ -235,14 +217,13 @@ TEST(KorvanFaultTest,
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    writeFile(dir.file("KORVAN.CFG"),
-              configuration(" ", "WP.DAT", c.workingCopy, "Net at 8"));
+    BbsDirectory dir;
+    dir.writeConfiguration(" ", "WP.DAT", c.workingCopy, "Net at 8");
     writeFile(dir.file("WP.DAT"), hostWhitePagesFile());
     StoredFiles stored{{"KORVAN.CFG", "WP.DAT"}, {}};
     stored.take(dir);
 
-    ProgramResult result = korvan(dir, "@U7 <NOCALL> *AT");
+    ProgramResult result = dir.korvan("@U7 <NOCALL> *AT");
 
     EXPECT_EQ(result.exitCode, 0);
     // The copy's own failure is only in KORVAN.TMP; the listing then opens
@@ -287,9 +268,8 @@ TEST(KorvanFaultTest, WhitePagesBytesAreUnchangedByEveryRun) {
   };
   const std::string original = hostWhitePagesFile();
   for (const Setup& setup : setups) {
-    TempDir dir;
-    writeFile(dir.file("KORVAN.CFG"),
-              configuration(" ", "WP.DAT", setup.workingCopy, "Net at 8"));
+    BbsDirectory dir;
+    dir.writeConfiguration(" ", "WP.DAT", setup.workingCopy, "Net at 8");
     writeFile(dir.file("WP.DAT"), original);
     fs::permissions(dir.file("WP.DAT"), setup.permissions);
     for (const Case& c : cases) {
@@ -299,7 +279,7 @@ TEST(KorvanFaultTest, WhitePagesBytesAreUnchangedByEveryRun) {
       StoredFiles stored{{"WP.DAT"}, {}};
       stored.take(dir);
 
-      ProgramResult result = korvan(dir, c.requestLine);
+      ProgramResult result = dir.korvan(c.requestLine);
 
       EXPECT_EQ(result.exitCode, 0);
       EXPECT_EQ(result.signal, 0);

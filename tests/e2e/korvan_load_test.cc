@@ -14,17 +14,17 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
 #include "support/program_runner.h"
-#include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 
 namespace korvan {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BbsDirectory;
 using testing::builtProgram;
-using testing::configuration;
 using testing::errorLogEntry;
 using testing::errorReport;
 using testing::FixtureRecord;
@@ -34,7 +34,6 @@ using testing::ProgramResult;
 using testing::readFile;
 using testing::runProgram;
 using testing::summaryLine;
-using testing::TempDir;
 using testing::whitePagesFile;
 using testing::writeFile;
 
@@ -118,15 +117,14 @@ struct CopyWatcher {
 // Starts korvan count times at once in the directory, run r with
 // requestLineOf(r), and waits for every run to end.
 template <typename RequestLineOf>
-std::vector<ProgramResult> runAtOnce(const TempDir& dir, int count,
+std::vector<ProgramResult> runAtOnce(const BbsDirectory& dir, int count,
                                      RequestLineOf requestLineOf) {
   std::vector<ProgramResult> results(count);
   std::latch start(count);
   std::vector<std::thread> runs;
   for (int run = 0; run < count; ++run) {
     runs.emplace_back([&, run] {
-      ProgramOptions options;
-      options.directory = dir.path().string();
+      ProgramOptions options = dir.options();
       options.timeoutSeconds = 120;
       start.arrive_and_wait();
       results[run] =
@@ -138,10 +136,9 @@ std::vector<ProgramResult> runAtOnce(const TempDir& dir, int count,
 }
 
 TEST(KorvanLoadTest, ThirtyTwoRunsAtOnceAgainstOneDirectory) {
-  TempDir dir;
+  BbsDirectory dir;
   const std::string whitePages = busyWhitePagesFile();
-  writeFile(dir.file("KORVAN.CFG"),
-            configuration(" ", "WP.DAT", "WC.DAT", "Net at 8"));
+  dir.writeConfiguration(" ", "WP.DAT", "WC.DAT", "Net at 8");
   writeFile(dir.file("WP.DAT"), whitePages);
   writeFile(dir.file("WC.DAT"), whitePages);
 
@@ -197,8 +194,8 @@ TEST(KorvanLoadTest, ThirtyTwoRunsAtOnceAgainstOneDirectory) {
 // at the same moment must still each leave a whole entry, none written over
 // by another that found the same Ctrl-Z.
 TEST(KorvanLoadTest, FailingRunsAtOnceAfterACtrlZInTheLog) {
-  TempDir dir;
-  writeFile(dir.file("KORVAN.CFG"), configuration(" ", "WP.DAT", "WP.DAT", ""));
+  BbsDirectory dir;
+  dir.writeConfiguration(" ", "WP.DAT", "WP.DAT", "");
   writeFile(dir.file("WP.DAT"), whitePagesFile({{'U', 0, "T1", "Q1AAA"}}));
   const std::string earlier = errorLogEntry(53);
   writeFile(dir.file("ERROR.LOG"), earlier + "\x1a\x1a\x1a");

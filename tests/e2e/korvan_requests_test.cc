@@ -7,58 +7,26 @@
 #include <string>
 
 #include "driver/signature.h"
+#include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
-#include "support/program_runner.h"
-#include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 
 namespace korvan {
 namespace {
 
-using testing::builtProgram;
-using testing::configuration;
 using testing::fileExists;
+using testing::helpNoticeBody;
+using testing::helpNoticeReply;
 using testing::kCrLf;
-using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
-using testing::runProgram;
 using testing::summaryLine;
-using testing::TempDir;
 using testing::workedExampleFile;
 using testing::writeFile;
 
-const std::string kHelpNotice =
-    "The help file has not been provided by the sysop at this time";
 const std::string kWhatReply = "*** What ?\r\nWP ? for help\r\n";
 
-class KorvanRequestTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    writeFile(dir_.file("KORVAN.CFG"),
-              configuration(" ", "WP.DAT", "WP.DAT", ""));
-  }
-
-  ProgramResult korvan(const std::string& requestLine) {
-    ProgramOptions options;
-    options.directory = dir_.path().string();
-    return runProgram(builtProgram("korvan"), {requestLine}, options);
-  }
-
-  // The reply file's content, or nothing when korvan left none.
-  std::optional<std::string> reply(const std::string& name = "U7.OUT") {
-    if (!fileExists(dir_.file(name))) return std::nullopt;
-    return readFile(dir_.file(name));
-  }
-
-  std::string helpNoticeReply(const std::string& note = "") {
-    std::string text = kHelpNotice + kCrLf + kCrLf;
-    if (!note.empty()) text += note + kCrLf;
-    return text + signatureLine() + kCrLf;
-  }
-
-  TempDir dir_;
-};
+using KorvanRequestTest = testing::BbsDirectoryTest;
 
 TEST_F(KorvanRequestTest, EveryRequestLineShapeGetsItsReply) {
   enum Answer { kSearch, kHelp, kInformation, kWhat, kQuiet };
@@ -165,8 +133,7 @@ TEST_F(KorvanRequestTest, WorkedExampleListings) {
 }
 
 TEST_F(KorvanRequestTest, WhatReplyIsTwoLinesWhateverTheFileHeld) {
-  writeFile(dir_.file("KORVAN.CFG"),
-            configuration(" ", "WP.DAT", "WP.DAT", "A note"));
+  dir_.writeConfiguration(" ", "WP.DAT", "WP.DAT", "A note");
   writeFile(dir_.file("U7.OUT"), std::string(10000, 'x'));
   korvan("@U7 <NOCALL> *");
   EXPECT_EQ(reply(), kWhatReply);
@@ -175,8 +142,7 @@ TEST_F(KorvanRequestTest, WhatReplyIsTwoLinesWhateverTheFileHeld) {
 TEST_F(KorvanRequestTest, InformationReplyHasTwelveLinesOrThirteenWithANote) {
   for (const std::string note : {"", "Welcome to the service  "}) {
     SCOPED_TRACE("note \"" + note + "\"");
-    writeFile(dir_.file("KORVAN.CFG"),
-              configuration(" ", "WP.DAT", "WP.DAT", "  " + note));
+    dir_.writeConfiguration(" ", "WP.DAT", "WP.DAT", "  " + note);
     korvan("@U7 <NOCALL> *AT I");
     std::optional<std::string> text = reply();
     ASSERT_TRUE(text.has_value());
@@ -221,9 +187,9 @@ TEST_F(KorvanRequestTest, HelpReplyCopiesTheHelpFileLineByLine) {
     std::string body;  // the reply before its signature line
     std::string home = "HOME\\";
   } cases[] = {
-      {"missing, no note", std::nullopt, "", kHelpNotice + kCrLf + kCrLf},
+      {"missing, no note", std::nullopt, "", helpNoticeBody()},
       {"missing, with note", std::nullopt, "Net at 8",
-       kHelpNotice + kCrLf + kCrLf + "Net at 8" + kCrLf},
+       helpNoticeBody("Net at 8")},
       {"two lines, the note not written", "One\r\nTwo\r\n", "Net at 8",
        "One\r\nTwo\r\n"},
       {"empty file", "", "", ""},
@@ -238,14 +204,12 @@ TEST_F(KorvanRequestTest, HelpReplyCopiesTheHelpFileLineByLine) {
        "", "A\r\nB\r\n"},
       {"NUL dropped", std::string("A\0B\r\n", 5), "", "AB\r\n"},
       {"1000-byte line", longLine + "\r\n", "", longLine + kCrLf},
-      {"home without its separator", "One\r\n", "", kHelpNotice + kCrLf + kCrLf,
-       "HOME"},
+      {"home without its separator", "One\r\n", "", helpNoticeBody(), "HOME"},
   };
   std::filesystem::create_directory(dir_.file("HOME"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    writeFile(dir_.file("KORVAN.CFG"),
-              configuration(c.home, "WP.DAT", "WP.DAT", c.note));
+    dir_.writeConfiguration(c.home, "WP.DAT", "WP.DAT", c.note);
     std::filesystem::remove(dir_.file("HOME/KORVAN.REP"));
     if (c.helpFile) writeFile(dir_.file("HOME/KORVAN.REP"), *c.helpFile);
     ProgramResult result = korvan("@U7 <NOCALL> *AT ?");
@@ -262,8 +226,7 @@ TEST_F(KorvanRequestTest, HelpFileInTheCurrentDirectoryWithAnEmptyHome) {
 
 TEST_F(KorvanRequestTest, SysopNoteFollowsTheListingAndTheEarlyEnd) {
   writeFile(dir_.file("WP.DAT"), workedExampleFile());
-  writeFile(dir_.file("KORVAN.CFG"),
-            configuration(" ", "WP.DAT", "WP.DAT", " Net on 145.5  "));
+  dir_.writeConfiguration(" ", "WP.DAT", "WP.DAT", " Net on 145.5  ");
   korvan("@U7 <Q9ZZZ> *AT UX");
   EXPECT_EQ(reply(),
             kCrLf + summaryLine("Q9ZZZ", 0, "AT", "UX") + "Net on 145.5  \r\n");
@@ -276,16 +239,14 @@ TEST_F(KorvanRequestTest, SysopNoteFollowsTheListingAndTheEarlyEnd) {
 
 TEST_F(KorvanRequestTest, WorkingCopyIsMadeOnlyWhenThePathsDiffer) {
   writeFile(dir_.file("WP.DAT"), workedExampleFile());
-  writeFile(dir_.file("KORVAN.CFG"),
-            configuration(" ", "  wp.dat ", "WP.DAT", ""));
+  dir_.writeConfiguration(" ", "  wp.dat ", "WP.DAT", "");
   korvan("@U7 <Q9ZZZ> *AT");
   EXPECT_FALSE(fileExists(dir_.file("KORVAN.TMP")));
   EXPECT_EQ(reply(), "Q1BBS  1     Q2BBS  3     \r\n" +
                          summaryLine("Q9ZZZ", 2, "AT", ""));
 
   std::filesystem::create_directory(dir_.file("COPY"));
-  writeFile(dir_.file("KORVAN.CFG"),
-            configuration(" ", "WP.DAT", "copy\\wc.dat", ""));
+  dir_.writeConfiguration(" ", "WP.DAT", "copy\\wc.dat", "");
   korvan("@U7 <Q9ZZZ> *TO");
   EXPECT_TRUE(fileExists(dir_.file("KORVAN.TMP")));
   EXPECT_EQ(readFile(dir_.file("COPY/WC.DAT")), workedExampleFile());
@@ -298,8 +259,7 @@ TEST_F(KorvanRequestTest, ListingReadsTheWorkingCopyWhateverTheCopyLeft) {
   // The white-pages file is missing: the copy fails silently, its message
   // goes to KORVAN.TMP, and the listing reads the stale working copy.
   writeFile(dir_.file("WC.DAT"), workedExampleFile());
-  writeFile(dir_.file("KORVAN.CFG"),
-            configuration(" ", "MISSING.DAT", "WC.DAT", ""));
+  dir_.writeConfiguration(" ", "MISSING.DAT", "WC.DAT", "");
   ProgramResult result = korvan("@U7 <Q9ZZZ> *AT");
   EXPECT_EQ(result.standardError, "");
   EXPECT_FALSE(readFile(dir_.file("KORVAN.TMP")).empty());
@@ -310,8 +270,7 @@ TEST_F(KorvanRequestTest, ListingReadsTheWorkingCopyWhateverTheCopyLeft) {
 
 TEST_F(KorvanRequestTest, CopyCommandOver124CharactersIsError5) {
   // "COPY " + 60 + " " + 60 + " > KORVAN.TMP " is 139 characters.
-  writeFile(dir_.file("KORVAN.CFG"),
-            configuration(" ", std::string(60, 'A'), std::string(60, 'B'), ""));
+  dir_.writeConfiguration(" ", std::string(60, 'A'), std::string(60, 'B'), "");
   ProgramResult result = korvan("@U7 <NOCALL> *AT");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.standardError.find("Execution Error # 5  Illegal function "

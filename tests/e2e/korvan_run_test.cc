@@ -7,24 +7,26 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "e2e/bbs_directory.h"
+#include "e2e/bbs_files.h"
 #include "support/program_runner.h"
 #include "support/program_start_posix.h"
-#include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
 
+using testing::BbsDirectory;
 using testing::builtProgram;
+using testing::errorLogEntry;
 using testing::fileExists;
 using testing::openNullDevice;
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
-using testing::runProgram;
 using testing::startProgram;
-using testing::TempDir;
 using testing::waitForProgram;
 using testing::writeFile;
 
@@ -34,15 +36,7 @@ const std::string kSetupMessage =
 
 class KorvanRunTest : public ::testing::Test {
  protected:
-  ProgramResult korvan(const std::vector<std::string>& arguments,
-                       int fileLimit = 0) {
-    ProgramOptions options;
-    options.directory = dir_.path().string();
-    options.fileLimit = fileLimit;
-    return runProgram(builtProgram("korvan"), arguments, options);
-  }
-
-  TempDir dir_;
+  BbsDirectory dir_;
 };
 
 TEST_F(KorvanRunTest, MissingOrShortConfigurationGivesTheSetupMessageOnly) {
@@ -59,7 +53,7 @@ TEST_F(KorvanRunTest, MissingOrShortConfigurationGivesTheSetupMessageOnly) {
     std::filesystem::remove(dir_.file("KORVAN.CFG"));
     if (c.config) writeFile(dir_.file("KORVAN.CFG"), c.config);
     writeFile(dir_.file("U7.OUT"), "stale reply");
-    ProgramResult result = korvan({"@U7 <NOCALL> *AT U"});
+    ProgramResult result = dir_.korvan("@U7 <NOCALL> *AT U");
     EXPECT_EQ(result.exitCode, 0) << c.name;
     EXPECT_EQ(result.standardError, kSetupMessage) << c.name;
     EXPECT_EQ(result.standardOutput, "") << c.name;
@@ -71,12 +65,13 @@ TEST_F(KorvanRunTest, MissingOrShortConfigurationGivesTheSetupMessageOnly) {
 TEST_F(KorvanRunTest, RequestWithoutStarOrAtDeletesTheStaleReplyQuietly) {
   writeFile(dir_.file("U7.OUT"), "stale");
   writeFile(dir_.file("LO.OUT"), "stale");
-  ProgramResult result = korvan({"@U7", "<NOCALL>", "AT", "U"});
+  ProgramResult result =
+      dir_.korvanWithArguments({"@U7", "<NOCALL>", "AT", "U"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError, "");
   EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
   EXPECT_TRUE(fileExists(dir_.file("LO.OUT")));
-  result = korvan({});
+  result = dir_.korvanWithArguments({});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError, "");
   EXPECT_FALSE(fileExists(dir_.file("LO.OUT")));
@@ -85,7 +80,7 @@ TEST_F(KorvanRunTest, RequestWithoutStarOrAtDeletesTheStaleReplyQuietly) {
 TEST_F(KorvanRunTest, StaleReplyThatIsADirectoryIsNotTouched) {
   std::filesystem::create_directory(dir_.file("U7.OUT"));
   writeFile(dir_.file("U7.OUT/inside"), "kept");
-  ProgramResult result = korvan({"@U7 <NOCALL> AT U"});
+  ProgramResult result = dir_.korvan("@U7 <NOCALL> AT U");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(readFile(dir_.file("U7.OUT/inside")), "kept");
@@ -98,31 +93,28 @@ TEST_F(KorvanRunTest, TailOfEveryByteValueNeverCrashesOrHangs) {
   for (const std::string& tail :
        {everyByte, "@U7 *AT " + everyByte, std::string(100000, '@'),
         "@U7 <" + std::string(100000, 'x'), std::string(100000, ' ')}) {
-    ProgramResult result = korvan({tail});
+    ProgramResult result = dir_.korvan(tail);
     EXPECT_EQ(result.exitCode, 0) << tail.size();
     EXPECT_EQ(result.signal, 0) << tail.size();
   }
 }
 
 TEST_F(KorvanRunTest, TailPastTheTextLimitIsLoggedAsError14) {
-  ProgramResult result = korvan({"@U7 *AT " + std::string(100000, 'A')});
+  ProgramResult result = dir_.korvan("@U7 *AT " + std::string(100000, 'A'));
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError,
             "Execution Error # 14  Out of string space\n");
-  EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
-            "*** Korvan *** Execution error # 14\r\n\r\n\r\n" +
-                std::string(66, '-') + "\r\n");
+  EXPECT_EQ(readFile(dir_.file("ERROR.LOG")), errorLogEntry(14, false));
 }
 
 // The wait status of a run whose console (standard error) is a pipe that
 // nobody reads any more, as when the host has gone away from its end.
-int statusWithConsoleNobodyReads(const std::string& directory,
+int statusWithConsoleNobodyReads(const BbsDirectory& dir,
                                  const std::string& requestLine) {
   int console[2];
   if (pipe2(console, O_CLOEXEC) != 0) return -1;
   close(console[0]);
-  ProgramOptions options;
-  options.directory = directory;
+  ProgramOptions options = dir.options();
   int devnull = openNullDevice();
   pid_t child = startProgram(builtProgram("korvan"), {requestLine}, options,
                              {devnull, devnull, console[1]});
@@ -136,25 +128,22 @@ TEST_F(KorvanRunTest, ConsoleThatNobodyReadsStillEndsWithCodeZeroAndLogs) {
     const char* name;
     const char* config;  // nullptr: no KORVAN.CFG
     std::string requestLine;
-    const char* errorLog;  // nullptr: no ERROR.LOG
+    std::optional<std::string> errorLog;  // nothing: no ERROR.LOG
   } cases[] = {
-      {"setup-file message", nullptr, "@U7 <NOCALL> *AT U", nullptr},
+      {"setup-file message", nullptr, "@U7 <NOCALL> *AT U", std::nullopt},
       {"error trap", "\r\nWP.DAT\r\nWP.DAT\r\n\r\n",
-       "@U7 *AT " + std::string(40000, 'A'),
-       "*** Korvan *** Execution error # 14\r\n\r\n\r\n"},
+       "@U7 *AT " + std::string(40000, 'A'), errorLogEntry(14, false)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir_.file("KORVAN.CFG"));
     std::filesystem::remove(dir_.file("ERROR.LOG"));
     if (c.config) writeFile(dir_.file("KORVAN.CFG"), c.config);
-    int status =
-        statusWithConsoleNobodyReads(dir_.path().string(), c.requestLine);
+    int status = statusWithConsoleNobodyReads(dir_, c.requestLine);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     if (c.errorLog) {
-      EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
-                c.errorLog + std::string(66, '-') + "\r\n");
+      EXPECT_EQ(readFile(dir_.file("ERROR.LOG")), *c.errorLog);
     } else {
       EXPECT_FALSE(fileExists(dir_.file("ERROR.LOG")));
     }
@@ -168,8 +157,7 @@ TEST_F(KorvanRunTest, ClosedConsoleIsNeverTakenByAFileOfTheRun) {
   // The help file's second line is past the text limit: error 14 once the
   // first has been copied into the reply.
   writeFile(dir_.file("KORVAN.REP"), "A\r\n" + std::string(40000, 'x'));
-  ProgramOptions options;
-  options.directory = dir_.path().string();
+  ProgramOptions options = dir_.options();
   int devnull = openNullDevice();
   pid_t child = startProgram(builtProgram("korvan"), {"@U7 <NOCALL> *AT ?"},
                              options, {devnull, devnull, -1});
@@ -179,10 +167,7 @@ TEST_F(KorvanRunTest, ClosedConsoleIsNeverTakenByAFileOfTheRun) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(readFile(dir_.file("U7.OUT")), "A\r\n");
-  EXPECT_EQ(readFile(dir_.file("ERROR.LOG")),
-            "*** Korvan *** Execution error # 14\r\n\r\n\r\n"
-            "Last file opened KORVAN.CFG\r\n" +
-                std::string(66, '-') + "\r\n");
+  EXPECT_EQ(readFile(dir_.file("ERROR.LOG")), errorLogEntry(14));
 }
 
 TEST_F(KorvanRunTest, BinaryJunkConfigurationEndsCleanly) {
@@ -190,7 +175,7 @@ TEST_F(KorvanRunTest, BinaryJunkConfigurationEndsCleanly) {
   for (int i = 0; i < 70000; ++i)
     junk += static_cast<char>((i * 37 + 11) % 256);
   writeFile(dir_.file("KORVAN.CFG"), junk);
-  ProgramResult result = korvan({"@U7 <NOCALL> *AT U"});
+  ProgramResult result = dir_.korvan("@U7 <NOCALL> *AT U");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.signal, 0);
 }

@@ -14,22 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
 #include "support/program_runner.h"
 #include "support/program_start_posix.h"
-#include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
 
+using testing::BbsDirectory;
 using testing::builtProgram;
 using testing::fileExists;
 using testing::kCrLf;
-using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
-using testing::runProgram;
-using testing::TempDir;
 using testing::writeFile;
 
 constexpr std::size_t kRecord = 272;
@@ -50,9 +48,7 @@ const std::string kSampleText =
 class KorvanWpTest : public ::testing::Test {
  protected:
   ProgramResult wp(const std::vector<std::string>& arguments) {
-    ProgramOptions options;
-    options.directory = dir_.path().string();
-    return runProgram(builtProgram("korvan-wp"), arguments, options);
+    return dir_.run("korvan-wp", arguments);
   }
 
   // The binary file that make writes for the text, checked to succeed.
@@ -70,7 +66,7 @@ class KorvanWpTest : public ::testing::Test {
     return result.standardOutput;
   }
 
-  TempDir dir_;
+  BbsDirectory dir_;
 };
 
 TEST_F(KorvanWpTest, MakeOfADumpGivesTheSameBytes) {
@@ -224,11 +220,8 @@ TEST_F(KorvanWpTest, GeneratedFileIsSearchedByKorvan) {
       wp({"gen", "--records", "20000", "--seed", "3", "--keys", "120"});
   ASSERT_EQ(gen.exitCode, 0) << gen.standardError;
   writeFile(dir_.file("WP.DAT"), gen.standardOutput);
-  writeFile(dir_.file("KORVAN.CFG"), " \r\nWP.DAT\r\nWP.DAT\r\n\r\n");
-  ProgramOptions options;
-  options.directory = dir_.path().string();
-  ProgramResult korvan =
-      runProgram(builtProgram("korvan"), {"@U7 <Q9ZZZ> *AT"}, options);
+  dir_.writeConfiguration(" ", "WP.DAT", "WP.DAT", "");
+  ProgramResult korvan = dir_.korvan("@U7 <Q9ZZZ> *AT");
   EXPECT_EQ(korvan.exitCode, 0);
   ASSERT_TRUE(fileExists(dir_.file("U7.OUT"))) << korvan.standardError;
   std::string listing = readFile(dir_.file("U7.OUT"));
@@ -245,22 +238,21 @@ struct TerminalRun {
 };
 
 TerminalRun runOnTerminal(const std::vector<std::string>& arguments,
-                          const std::string& directory) {
+                          const BbsDirectory& dir) {
   TerminalRun run;
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
     return run;
   }
-  std::string errorFile = directory + "/stderr.txt";
+  std::string errorFile = dir.file("stderr.txt");
   int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
   int error =
       open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   int devnull = testing::openNullDevice();
   if (terminal >= 0 && error >= 0) {
-    ProgramOptions options;
-    options.directory = directory;
-    pid_t child = testing::startProgram(builtProgram("korvan-wp"), arguments,
-                                        options, {devnull, terminal, error});
+    pid_t child =
+        testing::startProgram(builtProgram("korvan-wp"), arguments,
+                              dir.options(), {devnull, terminal, error});
     int status = testing::waitForProgram(child, std::chrono::seconds(20));
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   }
@@ -283,7 +275,7 @@ TEST_F(KorvanWpTest, MakeAndGenRefuseATerminal) {
        {std::vector<std::string>{"make", "wp.txt"},
         std::vector<std::string>{"gen", "--records", "10"}}) {
     SCOPED_TRACE(arguments[0]);
-    TerminalRun run = runOnTerminal(arguments, dir_.path().string());
+    TerminalRun run = runOnTerminal(arguments, dir_);
     if (run.exitCode == -1 && run.standardError.empty()) {
       GTEST_SKIP() << "no pseudo-terminal could be opened";
     }
@@ -296,7 +288,7 @@ TEST_F(KorvanWpTest, MakeAndGenRefuseATerminal) {
   }
   // dump prints text, so a terminal is where it belongs.
   writeFile(dir_.file("WP.DAT"), std::string(kRecord, '\0'));
-  TerminalRun dump = runOnTerminal({"dump", "WP.DAT"}, dir_.path().string());
+  TerminalRun dump = runOnTerminal({"dump", "WP.DAT"}, dir_);
   EXPECT_EQ(dump.exitCode, 0) << dump.standardError;
   EXPECT_NE(dump.terminalOutput.find("# WP.DAT: 272 bytes"), std::string::npos);
 }
