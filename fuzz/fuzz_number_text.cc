@@ -15,6 +15,8 @@ using korvan::fuzz::require;
 
 namespace {
 
+// The references below are an independent reading of the number rules,
+// written apart from common/number_text on purpose.
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal number at the start of text as the C library reads the same

@@ -10,13 +10,6 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexDigitValue(char c) {
-  if (isDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string_view skipLeadingSpace(std::string_view text) {
   std::size_t first = text.find_first_not_of(" \t\n");
   return first == std::string_view::npos ? std::string_view()
@@ -75,10 +68,32 @@ double decimalValue(std::string_view text) {
 
 double numberFromText(std::string_view text) {
   text = skipLeadingSpace(text);
-  if (text.size() >= 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
+  if (text.size() >= 2 && text[0] == '&' &&
+      (text[1] == 'H' || text[1] == 'h')) {
     return hexadecimalValue(text.substr(2));
   }
   return decimalValue(text);
+}
+
+int hexDigitValue(char c) {
+  if (isDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::uint64_t> wholeNumberFromText(std::string_view text,
+                                                 std::size_t mostDigits,
+                                                 std::uint64_t lowest,
+                                                 std::uint64_t highest) {
+  if (text.empty() || text.size() > mostDigits) return std::nullopt;
+  std::uint64_t number = 0;
+  for (char c : text) {
+    if (!isDigit(c)) return std::nullopt;
+    number = number * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (number < lowest || number > highest) return std::nullopt;
+  return number;
 }
 
 double roundHalfToEven(double value) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/number_text.h"
 #include "importers/text_lines.h"
 
 namespace korvan {
@@ -11,13 +12,9 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 
 std::optional<std::int64_t> unixTimeOf(std::string_view text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  std::optional<std::uint64_t> seconds = wholeNumberFromText(text, 18);
+  if (!seconds) return std::nullopt;
+  return static_cast<std::int64_t>(*seconds);
 }
 
 std::optional<std::string_view> readLine(std::string_view line,

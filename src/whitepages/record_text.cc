@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "common/number_text.h"
+
 namespace korvan {
 namespace {
 
@@ -29,13 +31,6 @@ bool isFieldSeparator(char c) { return c == ' ' || c == '\t'; }
 
 bool isPlainByte(char c) {
   return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 Text quoted(std::string_view bytes) {
@@ -164,27 +159,15 @@ std::optional<Text> RecordLineReader::readEscape(Text& value) {
     rest_.remove_prefix(2);
     return std::nullopt;
   }
-  if (rest_.size() >= 4 && rest_[1] == 'x' && hexValue(rest_[2]) >= 0 &&
-      hexValue(rest_[3]) >= 0) {
-    value += static_cast<char>(hexValue(rest_[2]) * 16 + hexValue(rest_[3]));
+  if (rest_.size() >= 4 && rest_[1] == 'x' && hexDigitValue(rest_[2]) >= 0 &&
+      hexDigitValue(rest_[3]) >= 0) {
+    value += static_cast<char>(hexDigitValue(rest_[2]) * 16 +
+                               hexDigitValue(rest_[3]));
     rest_.remove_prefix(4);
     return std::nullopt;
   }
   return "bad escape " + shown(rest_.substr(0, 4)) +
          " (use \\xHH, \\\\ or \\\")";
-}
-
-// A whole number from lowest to highest, written in decimal digits.
-std::optional<std::size_t> wholeNumber(const Text& value, std::size_t lowest,
-                                       std::size_t highest) {
-  if (value.empty() || value.size() > 6) return std::nullopt;
-  std::size_t number = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (number < lowest || number > highest) return std::nullopt;
-  return number;
 }
 
 std::optional<Text> RecordLineReader::store(Field field, std::string_view name,
@@ -196,8 +179,9 @@ std::optional<Text> RecordLineReader::store(Field field, std::string_view name,
     return std::nullopt;
   }
   bool isSize = field == Field::kSize;
-  std::optional<std::size_t> number =
-      wholeNumber(value, isSize ? 1 : 0, isSize ? kRecordSize : 255);
+  // At most six digits: a longer one is refused, even with leading zeros.
+  std::optional<std::uint64_t> number =
+      wholeNumberFromText(value, 6, isSize ? 1 : 0, isSize ? kRecordSize : 255);
   if (!number) {
     return Text(name) + " must be a whole number from " +
            (isSize ? "1 to 272" : "0 to 255") + ", not " + shown(value);
@@ -206,7 +190,7 @@ std::optional<Text> RecordLineReader::store(Field field, std::string_view name,
   if (field == Field::kStatus) image_.status = byte;
   if (field == Field::kToLength) image_.toLength = byte;
   if (field == Field::kAtLength) image_.atLength = byte;
-  if (isSize) image_.size = *number;
+  if (isSize) image_.size = static_cast<std::size_t>(*number);
   return std::nullopt;
 }
 

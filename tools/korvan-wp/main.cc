@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/number_text.h"
 #include "common/version.h"
 #include "importers/civil_date.h"
 #include "whitepages/record_text.h"
@@ -90,20 +91,6 @@ Arguments splitArguments(const std::vector<std::string_view>& args,
   return parsed;
 }
 
-// A whole number in decimal digits, from lowest to highest.
-std::optional<std::uint64_t> wholeNumber(std::string_view text,
-                                         std::uint64_t lowest,
-                                         std::uint64_t highest) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  std::uint64_t number = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  if (number < lowest || number > highest) return std::nullopt;
-  return number;
-}
-
 struct NumberOption {
   std::string_view name;
   std::uint64_t lowest;
@@ -116,7 +103,7 @@ bool numberOption(const Arguments& arguments, const NumberOption& option,
                   int& code) {
   auto found = arguments.options.find(option.name);
   if (found == arguments.options.end()) return true;
-  value = wholeNumber(found->second, option.lowest, option.highest);
+  value = wholeNumberFromText(found->second, 19, option.lowest, option.highest);
   if (value) return true;
   code =
       fail(std::cerr,
