@@ -5,28 +5,19 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <vector>
 
-#include "errors/run_error.h"
 #include "platform/dos_names_posix.h"
+#include "support/run_error_number.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
 
+using testing::errorOf;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
-
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 TEST(FileSystemPosixTest, OpenFailuresCarryTheirDosNumbers) {
   TempDir dir;
@@ -80,7 +71,8 @@ TEST(FileSystemPosixTest, NoFileHandleLeftIs67) {
   setrlimit(RLIMIT_NOFILE, &low);
   int number = 0;
   while (number == 0 && handles.size() < 64) {
-    number = errorOf([&] { handles.push_back(fs.open("A", FileAccess::kRead)); });
+    number =
+        errorOf([&] { handles.push_back(fs.open("A", FileAccess::kRead)); });
   }
   for (int h : handles) fs.close(h);
   setrlimit(RLIMIT_NOFILE, &saved);
@@ -124,9 +116,9 @@ TEST(FileSystemPosixTest, DirectoryLookUpFindsNormalFilesOnly) {
     const char* name;
     const char* found;
   } cases[] = {
-      {"PLAIN.TXT", "Plain.txt"}, {".HIDDEN", ""},     {"SUBDIR", ""},
-      {"LINK", "LINK"},           {"DANGLING", ""},    {"FIFO", ""},
-      {"RO.TXT", "RO.TXT"},       {"P*.TXT", ""},      {"C:PLAIN.TXT", ""},
+      {"PLAIN.TXT", "Plain.txt"}, {".HIDDEN", ""},      {"SUBDIR", ""},
+      {"LINK", "LINK"},           {"DANGLING", ""},     {"FIFO", ""},
+      {"RO.TXT", "RO.TXT"},       {"P*.TXT", ""},       {"C:PLAIN.TXT", ""},
       {"NODIR\\PLAIN.TXT", ""},   {"PLAIN.TXT\\X", ""}, {"", ""},
   };
   for (const auto& c : cases) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "errors/run_error.h"
 #include "platform/file_system_posix.h"
 #include "support/fault_injection.h"
+#include "support/run_error_number.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -16,18 +16,10 @@ namespace {
 
 using namespace std::string_literals;
 
+using testing::errorOf;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
-
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 // Reads every line the way the help reply does: test, then read.
 std::vector<std::string> allLines(const std::string& bytes) {

@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "errors/run_error.h"
 #include "platform/file_system_posix.h"
 #include "support/fault_injection.h"
+#include "support/run_error_number.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
 
+using testing::errorOf;
 using testing::FailCall;
 using testing::fileExists;
 using testing::readFile;
@@ -48,15 +49,6 @@ std::string numberedRecords(std::size_t count) {
     }
   }
   return bytes;
-}
-
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
 }
 
 class WhitePagesFileTest : public ::testing::Test {
