@@ -1,0 +1,27 @@
+// The few services of the machine an adapter needs besides those of a run:
+// the host's own files (by their paths as the host names them), the working
+// directory and a number that tells this process from the others running.
+#ifndef KORVAN_ADAPTERS_ADAPTER_HOST_H_
+#define KORVAN_ADAPTERS_ADAPTER_HOST_H_
+
+#include <string_view>
+
+#include "common/text.h"
+
+namespace korvan {
+
+class AdapterHost {
+ public:
+  virtual ~AdapterHost() = default;
+  // Each returns the trouble in plain words, or the empty text.
+  virtual Text readFile(std::string_view path, Text& content) = 0;
+  virtual Text removeFile(std::string_view path) = 0;
+  virtual Text enterDirectory(std::string_view path) = 0;
+  // The path made absolute against the current directory.
+  virtual Text absolutePath(std::string_view path) = 0;
+  virtual unsigned long processNumber() = 0;
+};
+
+}  // namespace korvan
+
+#endif  // KORVAN_ADAPTERS_ADAPTER_HOST_H_

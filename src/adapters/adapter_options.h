@@ -1,0 +1,43 @@
+// The command line of an adapter: options first ("--name VALUE" or
+// "--name=VALUE", "--help", "--version"), then the operands. Options are
+// looked for only before the first operand or "--", so that a host's
+// arguments after them (a user's words) are never taken as options.
+#ifndef KORVAN_ADAPTERS_ADAPTER_OPTIONS_H_
+#define KORVAN_ADAPTERS_ADAPTER_OPTIONS_H_
+
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+#include "platform/process.h"
+
+namespace korvan {
+
+struct AdapterOptions {
+  std::map<Text, Text> values;  // by name without "--"
+  bool help = false;
+  bool version = false;
+  std::vector<std::string_view> operands;
+  Text problem;  // a usage fault in plain words
+};
+
+// valueOptions are the names (without "--") that take a value.
+AdapterOptions readAdapterOptions(
+    const std::vector<std::string_view>& arguments,
+    const std::vector<std::string_view>& valueOptions);
+
+// The value of an option, or nothing.
+std::optional<Text> optionValue(const AdapterOptions& options,
+                                std::string_view name);
+
+inline constexpr std::string_view kDefaultBbsDirectory = "/var/lib/korvan/bbs";
+
+// The BBS directory (the one holding KORVAN.CFG): --bbs DIR, else KORVAN_BBS
+// from the environment, else kDefaultBbsDirectory.
+Text bbsDirectoryOf(const AdapterOptions& options, Process& process);
+
+}  // namespace korvan
+
+#endif  // KORVAN_ADAPTERS_ADAPTER_OPTIONS_H_

@@ -1,0 +1,43 @@
+#include "adapters/connection_posix.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace korvan {
+
+PosixConnection::PosixConnection(int input, int output)
+    : input_(input), output_(output) {
+  signal(SIGPIPE, SIG_IGN);
+}
+
+Arrival PosixConnection::receive(std::chrono::milliseconds wait, Text& bytes) {
+  long long waitMs = wait.count() < 0 ? 0 : wait.count();
+  pollfd waiting{input_, POLLIN, 0};
+  int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(waitMs, INT_MAX)));
+  if (ready < 0) return errno == EINTR ? Arrival::kNothingYet : Arrival::kEnd;
+  if (ready == 0) return Arrival::kNothingYet;
+  char buffer[4096];
+  ssize_t got;
+  do {
+    got = ::read(input_, buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return Arrival::kEnd;
+  bytes.append(buffer, static_cast<std::size_t>(got));
+  return Arrival::kBytes;
+}
+
+bool PosixConnection::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(output_, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+}  // namespace korvan

@@ -1,0 +1,24 @@
+// A connection on two file descriptors, as inetd and systemd's Accept=yes
+// sockets give it: standard input and standard output (often one socket).
+// A user who has gone makes writes fail with EPIPE, not a signal.
+#ifndef KORVAN_ADAPTERS_CONNECTION_POSIX_H_
+#define KORVAN_ADAPTERS_CONNECTION_POSIX_H_
+
+#include "adapters/connection.h"
+
+namespace korvan {
+
+class PosixConnection : public Connection {
+ public:
+  PosixConnection(int input, int output);
+  Arrival receive(std::chrono::milliseconds wait, Text& bytes) override;
+  bool send(std::string_view bytes) override;
+
+ private:
+  int input_;
+  int output_;
+};
+
+}  // namespace korvan
+
+#endif  // KORVAN_ADAPTERS_CONNECTION_POSIX_H_

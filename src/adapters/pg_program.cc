@@ -1,0 +1,72 @@
+#include "adapters/pg_program.h"
+
+#include <charconv>
+
+#include "adapters/request_words.h"
+
+namespace korvan {
+namespace {
+
+constexpr std::size_t kFixedArguments = 4;
+
+std::optional<unsigned long> levelOf(std::string_view text) {
+  unsigned long level = 0;
+  auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), level);
+  if (error != std::errc() || end != text.data() + text.size() ||
+      text.empty()) {
+    return std::nullopt;
+  }
+  return level;
+}
+
+}  // namespace
+
+PgCallReading readPgCall(const std::vector<std::string_view>& arguments) {
+  if (arguments.size() < kFixedArguments) {
+    return {std::nullopt,
+            "expected CALL-SSID LEVEL FLAGS RECORD [WORD...], as FBB and BPQ "
+            "give them"};
+  }
+  PgCall call;
+  std::optional<Text> callSign = callSignOf(arguments[0]);
+  if (!callSign) {
+    return {std::nullopt, "not a call sign: " + Text(arguments[0].substr(0, 40))};
+  }
+  call.callSign = *callSign;
+  std::optional<unsigned long> level = levelOf(arguments[1]);
+  if (!level) {
+    return {std::nullopt, "not a level: " + Text(arguments[1].substr(0, 40))};
+  }
+  call.level = *level;
+  for (std::size_t i = kFixedArguments; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (call.level > 0 && i + 1 == arguments.size() && !argument.empty() &&
+        argument.back() == kCarriageReturn) {
+      argument.remove_suffix(1);
+    }
+    for (std::string_view word : splitWords(argument)) call.words.emplace_back(word);
+  }
+  return {call, {}};
+}
+
+int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
+                 std::ostream& errors) {
+  std::vector<std::string_view> words(call.words.begin(), call.words.end());
+  UserWords meaning = readUserWords(words);
+  if (meaning.meaning == WordsMeaning::kLeave) return kPgDone;
+  if (meaning.meaning == WordsMeaning::kNoRequest) {
+    out << kHint << kLineEnd << std::flush;
+    return kPgCallAgain;
+  }
+  std::optional<Text> reply = answerer.answer(call.callSign, meaning.request);
+  if (reply) {
+    out << *reply << std::flush;
+  } else {
+    errors << "korvan-pg: " << noReplyTrouble(call.callSign, meaning.request)
+           << "\n";
+  }
+  return call.level == 0 ? kPgDone : kPgCallAgain;
+}
+
+}  // namespace korvan

@@ -1,0 +1,48 @@
+// korvan-pg's work: a PG program as FBB and BPQ run it,
+//   korvan-pg CALL-SSID LEVEL FLAGS RECORD [WORD...]
+// with the program's standard output sent to the user. At level 0 the words
+// are what the user typed after the program's name; the host calls again at
+// level 1, 2, ... with the user's next line while the program ends with
+// exit code 1, and from level 1 on the last word ends in a CR.
+#ifndef KORVAN_ADAPTERS_PG_PROGRAM_H_
+#define KORVAN_ADAPTERS_PG_PROGRAM_H_
+
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "adapters/answerer.h"
+#include "common/text.h"
+
+namespace korvan {
+
+struct PgCall {
+  Text callSign;  // without SSID
+  unsigned long level = 0;
+  std::vector<Text> words;  // the trailing CR removed
+};
+
+struct PgCallReading {
+  std::optional<PgCall> call;
+  Text problem;  // why there is no call, in plain words
+};
+
+// The arguments after the program's name.
+PgCallReading readPgCall(const std::vector<std::string_view>& arguments);
+
+inline constexpr int kPgDone = 0;       // back to the host's prompt
+inline constexpr int kPgCallAgain = 1;  // the user's next line comes to us
+inline constexpr int kPgBadCall = 2;    // arguments no host gives
+
+// Answers the call on out and returns the exit code: words asking for a
+// listing at level 0 get it and the program is done; from level 1 on the
+// user stays until B, BYE, Q or QUIT. Words that ask for nothing, or none,
+// get the hint. A request korvan leaves no reply for gets nothing; the
+// trouble is on errors.
+int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
+                 std::ostream& errors);
+
+}  // namespace korvan
+
+#endif  // KORVAN_ADAPTERS_PG_PROGRAM_H_

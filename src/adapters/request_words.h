@@ -1,0 +1,63 @@
+// What a user of a host BBS types to ask for a listing, and the request line
+// korvan is asked with. The user's words are one of AT or TO with an
+// optional record type, ?, H or I; B, BYE, Q or QUIT leaves. Anything else
+// is answered with the hint. Only call signs of letters and digits and words
+// from this fixed set ever reach a request line.
+#ifndef KORVAN_ADAPTERS_REQUEST_WORDS_H_
+#define KORVAN_ADAPTERS_REQUEST_WORDS_H_
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+
+namespace korvan {
+
+// The one line a user gets for words that ask for nothing Korvan answers.
+inline constexpr std::string_view kHint =
+    "Korvan white pages: AT [type], TO [type], ? for help, I for "
+    "information, B to leave";
+
+// The longest call sign taken, without its SSID.
+inline constexpr std::size_t kLongestCallSign = 9;
+
+// A request as korvan's request line carries it: the command word and the
+// argument (a record type, "?", "H", "I" or nothing), in upper case.
+struct Request {
+  Text commandWord;
+  Text argument;
+  bool operator==(const Request&) const = default;
+};
+
+enum class WordsMeaning { kRequest, kLeave, kNoRequest };
+
+struct UserWords {
+  WordsMeaning meaning = WordsMeaning::kNoRequest;
+  Request request;  // for kRequest only
+};
+
+// Splits text into words at blanks, tabs, CRs and LFs.
+std::vector<std::string_view> splitWords(std::string_view text);
+
+// What the words ask for, in any letter case. "?", "H" and "I" alone are
+// asked as the argument of AT, where korvan looks for them.
+UserWords readUserWords(const std::vector<std::string_view>& words);
+UserWords readUserWords(std::string_view line);
+
+// The call sign of CALL or CALL-SSID in upper case, without the SSID, or
+// nothing when it is not 1 to kLongestCallSign letters and digits with an
+// optional SSID of one or two digits.
+std::optional<Text> callSignOf(std::string_view callSsid);
+
+// "@<replyName> <<callSign>> *<command word> <argument>", the argument and
+// its blank left out when empty.
+Text requestLineFor(std::string_view replyName, std::string_view callSign,
+                    const Request& request);
+
+// The request as the user's words: "AT U", "TO", "AT ?".
+Text requestWords(const Request& request);
+
+}  // namespace korvan
+
+#endif  // KORVAN_ADAPTERS_REQUEST_WORDS_H_

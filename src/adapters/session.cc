@@ -1,0 +1,99 @@
+#include "adapters/session.h"
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "adapters/request_words.h"
+#include "adapters/session_lines.h"
+
+namespace korvan {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The lines of one session, each awaited within the idle limit.
+class LineSource {
+ public:
+  LineSource(Connection& connection, const SessionLimits& limits)
+      : connection_(connection), limits_(limits), lines_(limits.longestLine) {}
+
+  // The next line, or the end that came instead.
+  std::optional<Text> next(SessionEnd& end) {
+    Clock::time_point deadline = Clock::now() + limits_.idle;
+    while (ready_.empty()) {
+      if (lines_.overlong()) return finish(end, SessionEnd::kLineTooLong);
+      auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      if (wait.count() <= 0) return finish(end, SessionEnd::kIdle);
+      Text bytes;
+      Arrival arrival = connection_.receive(wait, bytes);
+      if (arrival == Arrival::kEnd) return finish(end, SessionEnd::kEndOfInput);
+      for (Text& line : lines_.take(bytes)) ready_.push_back(std::move(line));
+    }
+    Text line = std::move(ready_.front());
+    ready_.pop_front();
+    return line;
+  }
+
+ private:
+  static std::optional<Text> finish(SessionEnd& end, SessionEnd why) {
+    end = why;
+    return std::nullopt;
+  }
+
+  Connection& connection_;
+  const SessionLimits& limits_;
+  SessionLines lines_;
+  std::deque<Text> ready_;
+};
+
+Text hintLine() { return Text(kHint) + Text(kLineEnd); }
+
+}  // namespace
+
+SessionEnd runSession(Connection& connection, Answerer& answerer,
+                      const SessionLimits& limits, std::ostream& errors) {
+  LineSource source(connection, limits);
+  SessionEnd end = SessionEnd::kEndOfInput;
+  std::optional<Text> callLine = source.next(end);
+  if (!callLine) return end;
+  std::optional<Text> callSign = callSignOf(trim(*callLine));
+  if (!callSign) return SessionEnd::kNoCallSign;
+  if (!connection.send(hintLine())) return SessionEnd::kUserGone;
+  for (std::optional<Text> line; (line = source.next(end));) {
+    UserWords words = readUserWords(*line);
+    if (words.meaning == WordsMeaning::kLeave) return SessionEnd::kLeft;
+    Text reply = hintLine();
+    if (words.meaning == WordsMeaning::kRequest) {
+      std::optional<Text> answer = answerer.answer(*callSign, words.request);
+      if (!answer) {
+        errors << "korvan-session: "
+               << noReplyTrouble(*callSign, words.request) << "\n";
+      }
+      reply = answer.value_or(Text());
+    }
+    if (!connection.send(reply)) return SessionEnd::kUserGone;
+  }
+  return end;
+}
+
+const char* describeEnd(SessionEnd end) {
+  switch (end) {
+    case SessionEnd::kLeft:
+      return "the user left";
+    case SessionEnd::kEndOfInput:
+      return "the connection was closed";
+    case SessionEnd::kIdle:
+      return "no line within the idle limit";
+    case SessionEnd::kLineTooLong:
+      return "a line over the longest line";
+    case SessionEnd::kNoCallSign:
+      return "the first line is no call sign";
+    case SessionEnd::kUserGone:
+      return "the user could not be reached any more";
+  }
+  return "";
+}
+
+}  // namespace korvan

@@ -1,0 +1,42 @@
+// korvan-session's work for one user: the host sends the user's call sign
+// (CALL or CALL-SSID) as the first line, then what the user types, a line at
+// a time. The session greets with the hint, answers each line and leaves on
+// B, BYE, Q or QUIT, at the end of input, after the idle limit without a
+// line, or on a line over the longest line.
+#ifndef KORVAN_ADAPTERS_SESSION_H_
+#define KORVAN_ADAPTERS_SESSION_H_
+
+#include <chrono>
+#include <cstddef>
+#include <ostream>
+
+#include "adapters/answerer.h"
+#include "adapters/connection.h"
+
+namespace korvan {
+
+struct SessionLimits {
+  std::chrono::milliseconds idle = std::chrono::minutes(10);
+  std::size_t longestLine = 1000;
+};
+
+enum class SessionEnd {
+  kLeft,          // B, BYE, Q or QUIT
+  kEndOfInput,    // the user or the host closed the connection
+  kIdle,          // no line within the idle limit
+  kLineTooLong,   // a line over the longest line
+  kNoCallSign,    // the first line is no call sign
+  kUserGone,      // a reply could not be sent
+};
+
+// A request korvan leaves no reply for gets nothing; the trouble goes to
+// errors.
+SessionEnd runSession(Connection& connection, Answerer& answerer,
+                      const SessionLimits& limits, std::ostream& errors);
+
+// What the end is, in plain words for the host's log: "left", "idle".
+const char* describeEnd(SessionEnd end);
+
+}  // namespace korvan
+
+#endif  // KORVAN_ADAPTERS_SESSION_H_

@@ -1,0 +1,108 @@
+// korvan-session: one user's session on standard input and output, as a BPQ
+// application (or any host that connects a user to a TCP port) sees it,
+// started by systemd socket activation with Accept=yes or by inetd.
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "adapters/adapter_host_posix.h"
+#include "adapters/adapter_options.h"
+#include "adapters/answerer.h"
+#include "adapters/connection_posix.h"
+#include "adapters/session.h"
+#include "common/version.h"
+#include "platform/platform.h"
+
+namespace korvan {
+namespace {
+
+constexpr int kSessionEnded = 0;
+constexpr int kSessionTrouble = 1;
+constexpr int kUsageError = 2;
+
+constexpr std::string_view kUsage =
+    "Usage: korvan-session [--bbs DIR] [--idle SECONDS]\n"
+    "       korvan-session --help | --version\n";
+
+constexpr std::string_view kHelp = R"(
+One user's session on standard input and output. The first line is the
+user's call sign (CALL or CALL-SSID), as BPQ sends it; then each line the
+user types (AT [type], TO [type], ?, H, I) is answered with the reply korvan
+writes for it, from the BBS directory (--bbs DIR, else KORVAN_BBS, else
+/var/lib/korvan/bbs). Other lines get the hint. The session ends on B, BYE, Q
+or QUIT, at the end of input, after --idle SECONDS without a line (default
+600) or on a line over 1000 bytes. Telnet commands and erase characters are
+taken out of the lines.
+)";
+
+std::optional<std::chrono::milliseconds> idleLimit(const AdapterOptions& options) {
+  std::optional<Text> text = optionValue(options, "idle");
+  if (!text) return SessionLimits().idle;
+  unsigned long seconds = 0;
+  auto [end, error] =
+      std::from_chars(text->data(), text->data() + text->size(), seconds);
+  if (error != std::errc() || end != text->data() + text->size() ||
+      seconds == 0 || seconds > 86400) {
+    return std::nullopt;
+  }
+  return std::chrono::seconds(seconds);
+}
+
+int run(const std::vector<std::string_view>& arguments) {
+  AdapterOptions options = readAdapterOptions(arguments, {"bbs", "idle"});
+  SessionLimits limits;
+  std::optional<std::chrono::milliseconds> idle = idleLimit(options);
+  if (options.problem.empty() && !idle) {
+    options.problem = "--idle takes whole seconds from 1 to 86400";
+  }
+  if (options.problem.empty() && !options.operands.empty()) {
+    options.problem = "no operands are taken";
+  }
+  if (!options.problem.empty()) {
+    std::cerr << "korvan-session: " << options.problem << "\n" << kUsage;
+    return kUsageError;
+  }
+  if (options.help) {
+    std::cout << kUsage << kHelp;
+    return kSessionEnded;
+  }
+  if (options.version) {
+    std::cout << "korvan-session " KORVAN_VERSION "\n";
+    return kSessionEnded;
+  }
+  limits.idle = *idle;
+  HostPlatform host;
+  PosixAdapterHost adapterHost;
+  Text problem = adapterHost.enterDirectory(
+      bbsDirectoryOf(options, *host.platform().process));
+  if (!problem.empty()) {
+    std::cerr << "korvan-session: " << problem << "\n";
+    return kSessionTrouble;
+  }
+  KorvanAnswerer answerer(host.platform(), adapterHost.processNumber());
+  PosixConnection connection(STDIN_FILENO, STDOUT_FILENO);
+  SessionEnd end = runSession(connection, answerer, limits, std::cerr);
+  switch (end) {
+    case SessionEnd::kIdle:
+    case SessionEnd::kLineTooLong:
+    case SessionEnd::kNoCallSign:
+      std::cerr << "korvan-session: session ended: " << describeEnd(end)
+                << "\n";
+      break;
+    default:
+      break;
+  }
+  return end == SessionEnd::kNoCallSign ? kSessionTrouble : kSessionEnded;
+}
+
+}  // namespace
+}  // namespace korvan
+
+int main(int argc, char** argv) {
+  return korvan::run(std::vector<std::string_view>(argv + 1, argv + argc));
+}
