@@ -1,0 +1,120 @@
+#include "adapters/fbb_mail.h"
+
+#include <gtest/gtest.h>
+
+namespace korvan {
+namespace {
+
+// A server file as FBB writes it: header and title ended by LF, the body
+// with CR LF, an empty line and /EX.
+std::string serverFile(const std::string& header, const std::string& title,
+                       const std::string& body) {
+  return header + "\n" + title + "\n" + body + "\r\n/EX\n";
+}
+
+TEST(FbbServerFileTest, TheRequestIsTheTitleOrTheFirstBodyLineHoldingOne) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<Request> request;
+  } cases[] = {
+      {"words in the title", serverFile("SP KORVAN < Q1ABC", "AT U",
+                                        "any body line\r\n"),
+       Request{"AT", "U"}},
+      {"lower-case title", serverFile("SP KORVAN < Q1ABC", "to b", ""),
+       Request{"TO", "B"}},
+      {"words in the body",
+       serverFile("SP KORVAN < Q1ABC", "listing please",
+                  "hello\r\nTO U\r\nAT\r\n"),
+       Request{"TO", "U"}},
+      {"R: lines before the words",
+       serverFile("SP KORVAN < Q1ABC", "wp",
+                  "R:261224/1005Z 1235@Q9BBS.#23.GBR.EU\r\n"
+                  "R:261224/1001Z 77@Q8BBS.#23.GBR.EU\r\n\r\nat u\r\n"),
+       Request{"AT", "U"}},
+      {"R: lines and the words in the title",
+       serverFile("SP KORVAN < Q1ABC", "I",
+                  "R:261224/1005Z 1235@Q9BBS.#23.GBR.EU\r\n"),
+       Request{"AT", "I"}},
+      {"no request anywhere",
+       serverFile("SP KORVAN < Q1ABC", "hello", "how are you\r\n"),
+       std::nullopt},
+      {"words after /EX do not count",
+       "SP KORVAN < Q1ABC\nhello\nnothing\r\n/EX\nAT U\n", std::nullopt},
+      {"LF line ends all through",
+       "SP KORVAN < q1abc\nwords below\nAT B\n/EX\n", Request{"AT", "B"}},
+      {"no end line", "SP KORVAN < Q1ABC\nAT U", Request{"AT", "U"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServerFileReading reading = readServerFile(c.file);
+    ASSERT_TRUE(reading.message) << reading.problem;
+    EXPECT_EQ(reading.message->callSign, "Q1ABC");
+    EXPECT_EQ(reading.message->request, c.request);
+  }
+}
+
+TEST(FbbServerFileTest, AFileWithoutASenderCallSignIsRefused) {
+  const char* files[] = {
+      "",
+      "SP KORVAN < Q1ABC",
+      "SP KORVAN\nAT U\n/EX\n",
+      "SP KORVAN <\nAT U\n/EX\n",
+      "XX KORVAN < Q1ABC\nAT U\n/EX\n",
+      "SP KORVAN < Q1ABC;reboot\nAT U\n/EX\n",
+      "SP KORVAN < $(id)\nAT U\n/EX\n",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    ServerFileReading reading = readServerFile(file);
+    EXPECT_FALSE(reading.message);
+    EXPECT_FALSE(reading.problem.empty());
+  }
+}
+
+TEST(FbbServerFileTest, TheSenderLosesItsSsid) {
+  ServerFileReading reading =
+      readServerFile(serverFile("SP KORVAN < Q1ABC-3", "AT", ""));
+  ASSERT_TRUE(reading.message);
+  EXPECT_EQ(reading.message->callSign, "Q1ABC");
+}
+
+TEST(FbbConfTest, TheImportPathIsReadAsFbbReadsItsConfiguration) {
+  struct Case {
+    const char* name;
+    const char* conf;
+    const char* path;
+  } cases[] = {
+      {"the import line", "data = /x\nimport = /b/mail/mail.in\n",
+       "/b/mail/mail.in"},
+      {"CR LF lines and blanks", "  import   =  /b/in  \r\nsdir = /s\r\n",
+       "/b/in"},
+      {"upper case", "IMPORT = /b/in\n", "/b/in"},
+      {"four letters are enough", "impo = /b/in\n", "/b/in"},
+      {"three are not", "imp = /b/in\n", "/var/ax25/fbb/mail/mail.in"},
+      {"the last line counts", "import = /first\nimport = /last\n", "/last"},
+      {"a comment line", "# import = /no\nimport = /yes\n", "/yes"},
+      {"the rest of the line is the value", "import = /b/in  # here\n",
+       "/b/in  # here"},
+      {"no import line", "data = /x/y\n", "/var/ax25/fbb/mail/mail.in"},
+      {"an empty file", "", "/var/ax25/fbb/mail/mail.in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(importPathOf(c.conf), c.path);
+  }
+}
+
+TEST(FbbReplyTest, TheReplyIsOneMessageWithCrLfLineEnds) {
+  EXPECT_EQ(replyMessage("Q1ABC", replyTitle({"AT", "U"}),
+                         "Q1BBS  1     \r\n\r\nsummary \r\n"),
+            "SP Q1ABC < KORVAN\r\nKorvan: AT U\r\nQ1BBS  1     \r\n\r\n"
+            "summary \r\n/EX\r\n");
+  EXPECT_EQ(replyMessage("Q1ABC", replyTitle({"TO", ""}), "no line end"),
+            "SP Q1ABC < KORVAN\r\nKorvan: TO\r\nno line end\r\n/EX\r\n");
+  EXPECT_EQ(replyMessage("Q1ABC", kHintTitle, ""),
+            "SP Q1ABC < KORVAN\r\nKorvan white pages\r\n/EX\r\n");
+}
+
+}  // namespace
+}  // namespace korvan

@@ -1,0 +1,95 @@
+#include "adapters/pg_program.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "adapters/adapter_doubles.h"
+
+namespace korvan {
+namespace {
+
+using testing::ScriptedAnswerer;
+
+TEST(PgCallTest, ArgumentsAtEachLevelGiveTheCallSignAndTheWords) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    unsigned long level;
+    std::vector<Text> words;
+  } cases[] = {
+      {{"Q1ABC-0", "0", "3616", "1", "AT", "U"}, 0, {"AT", "U"}},
+      {{"Q1ABC-0", "0", "3616", "1"}, 0, {}},
+      {{"Q1ABC-0", "1", "3616", "1", "AT", "U\r"}, 1, {"AT", "U"}},
+      {{"Q1ABC-0", "2", "3616", "1", "to\r"}, 2, {"to"}},
+      {{"Q1ABC-0", "1", "3616", "1", "\r"}, 1, {}},
+      // BPQ may hand the whole line over as one argument.
+      {{"q1abc-7", "1", "0", "0", "AT U\r"}, 1, {"AT", "U"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    PgCallReading reading = readPgCall(c.arguments);
+    ASSERT_TRUE(reading.call) << reading.problem;
+    EXPECT_EQ(reading.call->callSign, "Q1ABC");
+    EXPECT_EQ(reading.call->level, c.level);
+    EXPECT_EQ(reading.call->words, c.words);
+  }
+}
+
+TEST(PgCallTest, ArgumentsNoHostGivesAreRefused) {
+  std::vector<std::string_view> cases[] = {
+      {},
+      {"Q1ABC-0", "0", "3616"},
+      {"Q1ABC;ls", "0", "3616", "1", "AT"},
+      {"Q1ABC-0", "x", "3616", "1", "AT"},
+      {"Q1ABC-0", "-1", "3616", "1", "AT"},
+      {"Q1ABC-0", "", "3616", "1", "AT"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    PgCallReading reading = readPgCall(arguments);
+    EXPECT_FALSE(reading.call);
+    EXPECT_FALSE(reading.problem.empty());
+  }
+}
+
+TEST(PgCallTest, EachLevelAndWordGetsItsAnswerAndExitCode) {
+  const std::string kHintLine = std::string(kHint) + "\r\n";
+  struct Case {
+    unsigned long level;
+    std::vector<Text> words;
+    int exitCode;
+    std::string output;
+  } cases[] = {
+      {0, {"AT", "U"}, kPgDone, "Q1ABC AT U\r\n"},
+      {0, {}, kPgCallAgain, kHintLine},
+      {0, {"LIST"}, kPgCallAgain, kHintLine},
+      {0, {"B"}, kPgDone, ""},
+      {1, {"to"}, kPgCallAgain, "Q1ABC TO\r\n"},
+      {1, {}, kPgCallAgain, kHintLine},
+      {2, {"?"}, kPgCallAgain, "Q1ABC AT ?\r\n"},
+      {3, {"quit"}, kPgDone, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words) + " at level " +
+                 std::to_string(c.level));
+    ScriptedAnswerer answerer;
+    std::ostringstream out, errors;
+    EXPECT_EQ(answerPgCall({"Q1ABC", c.level, c.words}, answerer, out, errors),
+              c.exitCode);
+    EXPECT_EQ(out.str(), c.output);
+    EXPECT_EQ(errors.str(), "");
+  }
+}
+
+TEST(PgCallTest, ARequestWithoutReplySendsNothingAndTellsWhy) {
+  ScriptedAnswerer answerer;
+  answerer.noReply = true;
+  std::ostringstream out, errors;
+  EXPECT_EQ(answerPgCall({"Q1ABC", 0, {"AT"}}, answerer, out, errors), kPgDone);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(errors.str().find("korvan left no reply for Q1ABC's AT"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvan
