@@ -17,7 +17,8 @@ PosixConnection::PosixConnection(int input, int output)
 Arrival PosixConnection::receive(std::chrono::milliseconds wait, Text& bytes) {
   long long waitMs = wait.count() < 0 ? 0 : wait.count();
   pollfd waiting{input_, POLLIN, 0};
-  int ready = ::poll(&waiting, 1, static_cast<int>(std::min<long long>(waitMs, INT_MAX)));
+  int ready = ::poll(&waiting, 1,
+                     static_cast<int>(std::min<long long>(waitMs, INT_MAX)));
   if (ready < 0) return errno == EINTR ? Arrival::kNothingYet : Arrival::kEnd;
   if (ready == 0) return Arrival::kNothingYet;
   char buffer[4096];

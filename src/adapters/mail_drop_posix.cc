@@ -57,8 +57,8 @@ Text PosixMailDrop::post(std::string_view message) {
 Text PosixMailDrop::takeLock() {
   auto deadline = std::chrono::steady_clock::now() + lockWait_;
   for (;;) {
-    int fd = ::open(lockPath_.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(lockPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0644);
     if (fd >= 0) {
       ::close(fd);
       return {};

@@ -40,8 +40,7 @@ int answerServerFile(std::string_view serverFilePath,
     return kMailTrouble;
   ServerFileReading reading = readServerFile(content);
   if (!reading.message) {
-    reportTrouble(parts.errors,
-                  Text(serverFilePath) + ": " + reading.problem);
+    reportTrouble(parts.errors, Text(serverFilePath) + ": " + reading.problem);
     return kMailTrouble;
   }
   if (reportTrouble(parts.errors, parts.host.enterDirectory(bbsDirectory)))

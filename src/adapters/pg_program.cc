@@ -31,7 +31,8 @@ PgCallReading readPgCall(const std::vector<std::string_view>& arguments) {
   PgCall call;
   std::optional<Text> callSign = callSignOf(arguments[0]);
   if (!callSign) {
-    return {std::nullopt, "not a call sign: " + Text(arguments[0].substr(0, 40))};
+    return {std::nullopt,
+            "not a call sign: " + Text(arguments[0].substr(0, 40))};
   }
   call.callSign = *callSign;
   std::optional<unsigned long> level = levelOf(arguments[1]);
@@ -45,7 +46,8 @@ PgCallReading readPgCall(const std::vector<std::string_view>& arguments) {
         argument.back() == kCarriageReturn) {
       argument.remove_suffix(1);
     }
-    for (std::string_view word : splitWords(argument)) call.words.emplace_back(word);
+    for (std::string_view word : splitWords(argument))
+      call.words.emplace_back(word);
   }
   return {call, {}};
 }

@@ -68,8 +68,8 @@ SessionEnd runSession(Connection& connection, Answerer& answerer,
     if (words.meaning == WordsMeaning::kRequest) {
       std::optional<Text> answer = answerer.answer(*callSign, words.request);
       if (!answer) {
-        errors << "korvan-session: "
-               << noReplyTrouble(*callSign, words.request) << "\n";
+        errors << "korvan-session: " << noReplyTrouble(*callSign, words.request)
+               << "\n";
       }
       reply = answer.value_or(Text());
     }

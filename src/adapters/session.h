@@ -21,12 +21,12 @@ struct SessionLimits {
 };
 
 enum class SessionEnd {
-  kLeft,          // B, BYE, Q or QUIT
-  kEndOfInput,    // the user or the host closed the connection
-  kIdle,          // no line within the idle limit
-  kLineTooLong,   // a line over the longest line
-  kNoCallSign,    // the first line is no call sign
-  kUserGone,      // a reply could not be sent
+  kLeft,         // B, BYE, Q or QUIT
+  kEndOfInput,   // the user or the host closed the connection
+  kIdle,         // no line within the idle limit
+  kLineTooLong,  // a line over the longest line
+  kNoCallSign,   // the first line is no call sign
+  kUserGone,     // a reply could not be sent
 };
 
 // A request korvan leaves no reply for gets nothing; the trouble goes to

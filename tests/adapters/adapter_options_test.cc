@@ -28,7 +28,8 @@ TEST(AdapterOptionsTest, OptionsComeBeforeTheOperandsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    AdapterOptions options = readAdapterOptions(c.arguments, {"bbs", "mail-in"});
+    AdapterOptions options =
+        readAdapterOptions(c.arguments, {"bbs", "mail-in"});
     EXPECT_EQ(options.problem, "");
     EXPECT_EQ(options.values, c.values);
     EXPECT_EQ(options.operands, c.operands);
@@ -47,11 +48,13 @@ TEST(AdapterOptionsTest, UsageFaultsAreNamed) {
   EXPECT_TRUE(help.version);
 }
 
-TEST(AdapterOptionsTest, TheBbsDirectoryIsTheOptionElseTheEnvironmentElseTheDefault) {
+TEST(AdapterOptionsTest,
+     TheBbsDirectoryIsTheOptionElseTheEnvironmentElseTheDefault) {
   FakeProcess process;
   process.environment["KORVAN_BBS"] = "/from/environment";
-  EXPECT_EQ(bbsDirectoryOf(readAdapterOptions({"--bbs", "/b"}, {"bbs"}), process),
-            "/b");
+  EXPECT_EQ(
+      bbsDirectoryOf(readAdapterOptions({"--bbs", "/b"}, {"bbs"}), process),
+      "/b");
   EXPECT_EQ(bbsDirectoryOf(readAdapterOptions({}, {"bbs"}), process),
             "/from/environment");
   process.environment.clear();

@@ -59,18 +59,19 @@ class KorvanAnswererTest : public ::testing::Test {
 TEST_F(KorvanAnswererTest, TheReplyIsTheRunCyclesReplyFileWhichIsThenRemoved) {
   writeBbs("Q9ZZZ sysop note");
   KorvanAnswerer answerer(platform_, 77);
-  const Request requests[] = {{"AT", "U"}, {"TO", ""}, {"AT", "?"}, {"AT", "I"}};
+  const Request requests[] = {
+      {"AT", "U"}, {"TO", ""}, {"AT", "?"}, {"AT", "I"}};
   for (const Request& request : requests) {
     SCOPED_TRACE(requestWords(request));
     std::optional<Text> reply = answerer.answer("Q9ZZZ", request);
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, replyOfTheRunCycle("<Q9ZZZ> *" + requestWords(request)));
-    EXPECT_EQ(filesInBbs(),
-              (std::vector<std::string>{"KORVAN.CFG", "WP.DAT"}));
+    EXPECT_EQ(filesInBbs(), (std::vector<std::string>{"KORVAN.CFG", "WP.DAT"}));
   }
-  EXPECT_NE(answerer.answer("Q9ZZZ", {"AT", "U"})->find(
-                "Q9ZZZ, Korvan Found  2  current  Type (U) AT addresses"),
-            std::string::npos);
+  EXPECT_NE(
+      answerer.answer("Q9ZZZ", {"AT", "U"})
+          ->find("Q9ZZZ, Korvan Found  2  current  Type (U) AT addresses"),
+      std::string::npos);
 }
 
 TEST_F(KorvanAnswererTest, NoReplyFileIsNoReply) {

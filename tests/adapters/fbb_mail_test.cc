@@ -18,8 +18,8 @@ TEST(FbbServerFileTest, TheRequestIsTheTitleOrTheFirstBodyLineHoldingOne) {
     std::string file;
     std::optional<Request> request;
   } cases[] = {
-      {"words in the title", serverFile("SP KORVAN < Q1ABC", "AT U",
-                                        "any body line\r\n"),
+      {"words in the title",
+       serverFile("SP KORVAN < Q1ABC", "AT U", "any body line\r\n"),
        Request{"AT", "U"}},
       {"lower-case title", serverFile("SP KORVAN < Q1ABC", "to b", ""),
        Request{"TO", "B"}},

@@ -34,8 +34,8 @@ TEST_F(MailServerTest, ARequestIsAnsweredInTheBbsDirectoryAndTheFileRemoved) {
   EXPECT_EQ(serve("SP KORVAN < Q1ABC\nat u\n\r\n/EX\n"), kMailAnswered);
   EXPECT_EQ(host_.directory, "/bbs");
   ASSERT_EQ(drop_.posted.size(), 1u);
-  EXPECT_EQ(drop_.posted[0], replyMessage("Q1ABC", "Korvan: AT U",
-                                          "Q1ABC AT U\r\n"));
+  EXPECT_EQ(drop_.posted[0],
+            replyMessage("Q1ABC", "Korvan: AT U", "Q1ABC AT U\r\n"));
   EXPECT_FALSE(host_.files.count(kServerFile));
   EXPECT_EQ(errors_.str(), "");
 }
@@ -64,8 +64,8 @@ TEST_F(MailServerTest, TroubleIsToldAndNothingHalfDone) {
        "korvan left no reply for Q1ABC's AT"},
       {"the import file refused", "SP KORVAN < Q1ABC\nAT\n/EX\n", false,
        "the lock file is still there", "/bbs", "the lock file is still there"},
-      {"no BBS directory", "SP KORVAN < Q1ABC\nAT\n/EX\n", false, "", "/elsewhere",
-       "cannot enter /bbs"},
+      {"no BBS directory", "SP KORVAN < Q1ABC\nAT\n/EX\n", false, "",
+       "/elsewhere", "cannot enter /bbs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,9 +77,9 @@ TEST_F(MailServerTest, TroubleIsToldAndNothingHalfDone) {
     KeptMailDrop drop;
     drop.refusal = c.refusal;
     std::ostringstream errors;
-    EXPECT_EQ(answerServerFile(kServerFile, "/bbs",
-                               {host, answerer, drop, errors}),
-              kMailTrouble);
+    EXPECT_EQ(
+        answerServerFile(kServerFile, "/bbs", {host, answerer, drop, errors}),
+        kMailTrouble);
     EXPECT_TRUE(drop.posted.empty());
     EXPECT_TRUE(host.files.count(kServerFile)) << "the file is kept";
     EXPECT_NE(errors.str().find(c.told), std::string::npos) << errors.str();
@@ -89,9 +89,9 @@ TEST_F(MailServerTest, TroubleIsToldAndNothingHalfDone) {
 
 TEST_F(MailServerTest, AMissingServerFileIsTrouble) {
   std::ostringstream errors;
-  EXPECT_EQ(answerServerFile("/nowhere", "/bbs",
-                             {host_, answerer_, drop_, errors}),
-            kMailTrouble);
+  EXPECT_EQ(
+      answerServerFile("/nowhere", "/bbs", {host_, answerer_, drop_, errors}),
+      kMailTrouble);
   EXPECT_NE(errors.str().find("cannot open /nowhere"), std::string::npos);
 }
 

@@ -61,13 +61,25 @@ TEST(RequestWordsTest, CallSignsAreLettersAndDigitsWithAnOptionalSsid) {
     const char* given;
     std::optional<Text> callSign;
   } cases[] = {
-      {"Q1ABC", "Q1ABC"},    {"q1abc-0", "Q1ABC"},  {"Q1ABC-15", "Q1ABC"},
-      {"NOCALL", "NOCALL"},  {"Q9ABCDEFG", "Q9ABCDEFG"},
-      {"Q9ABCDEFGH", {}},    {"", {}},              {"-1", {}},
-      {"Q1ABC-", {}},        {"Q1ABC-123", {}},     {"Q1ABC-X", {}},
-      {"Q1ABC-1-2", {}},     {"Q1 ABC", {}},        {"Q1ABC>", {}},
-      {"<Q1ABC", {}},        {"Q1ABC;rm", {}},      {"Q1ABC\r", {}},
-      {"Q1/ABC", {}},        {"Q1ABC\xC4", {}},
+      {"Q1ABC", "Q1ABC"},
+      {"q1abc-0", "Q1ABC"},
+      {"Q1ABC-15", "Q1ABC"},
+      {"NOCALL", "NOCALL"},
+      {"Q9ABCDEFG", "Q9ABCDEFG"},
+      {"Q9ABCDEFGH", {}},
+      {"", {}},
+      {"-1", {}},
+      {"Q1ABC-", {}},
+      {"Q1ABC-123", {}},
+      {"Q1ABC-X", {}},
+      {"Q1ABC-1-2", {}},
+      {"Q1 ABC", {}},
+      {"Q1ABC>", {}},
+      {"<Q1ABC", {}},
+      {"Q1ABC;rm", {}},
+      {"Q1ABC\r", {}},
+      {"Q1/ABC", {}},
+      {"Q1ABC\xC4", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
@@ -79,9 +91,8 @@ TEST(RequestWordsTest, CallSignsAreLettersAndDigitsWithAnOptionalSsid) {
 // exactly the reply name, call sign, command word and argument it was made
 // of, whatever the words.
 TEST(RequestWordsTest, RequestLinesScanBackIntoTheirFields) {
-  const Request requests[] = {
-      {"AT", "U"}, {"TO", ""}, {"AT", "?"}, {"AT", "H"}, {"AT", "I"},
-      {"TO", "7"}};
+  const Request requests[] = {{"AT", "U"}, {"TO", ""},  {"AT", "?"},
+                              {"AT", "H"}, {"AT", "I"}, {"TO", "7"}};
   for (const Request& request : requests) {
     Text line = requestLineFor("K123N4", "Q1ABC", request);
     SCOPED_TRACE(line);
@@ -92,7 +103,8 @@ TEST(RequestWordsTest, RequestLinesScanBackIntoTheirFields) {
     EXPECT_EQ(fields.commandWord, request.commandWord);
     EXPECT_EQ(fields.argument, request.argument);
   }
-  EXPECT_EQ(requestLineFor("K1N1", "Q1ABC", {"AT", "U"}), "@K1N1 <Q1ABC> *AT U");
+  EXPECT_EQ(requestLineFor("K1N1", "Q1ABC", {"AT", "U"}),
+            "@K1N1 <Q1ABC> *AT U");
   EXPECT_EQ(requestLineFor("K1N1", "Q1ABC", {"TO", ""}), "@K1N1 <Q1ABC> *TO");
 }
 

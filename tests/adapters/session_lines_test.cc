@@ -23,17 +23,23 @@ TEST(SessionLinesTest, LinesComeOutWithoutLineEndsTelnetCommandsOrErasedBytes) {
       {"telnet's CR NUL", std::string("AT\r\0TO\r\0", 8), {"AT", "TO"}},
       {"an empty line", "\r\n\r\n", {"", ""}},
       {"no line end yet", "AT U", {}},
-      {"negotiation", "\xFF\xFB\x01\xFF\xFD\x03" "AT\r\n", {"AT"}},
-      {"a subnegotiation",
-       "A\xFF\xFA\x18\x01xterm\xFF\xF0T\r\n", {"AT"}},
+      {"negotiation",
+       "\xFF\xFB\x01\xFF\xFD\x03"
+       "AT\r\n",
+       {"AT"}},
+      {"a subnegotiation", "A\xFF\xFA\x18\x01xterm\xFF\xF0T\r\n", {"AT"}},
       {"IAC IAC inside a subnegotiation",
-       "\xFF\xFA\x18\xFF\xFFx\xFF\xF0T\r\n", {"T"}},
+       "\xFF\xFA\x18\xFF\xFFx\xFF\xF0T\r\n",
+       {"T"}},
       {"a two-byte command", "A\xFF\xF1T\r\n", {"AT"}},
       {"IAC IAC is a data byte 0xFF, dropped", "A\xFF\xFFT\r\n", {"AT"}},
       {"negotiation right after CR", "AT\r\xFF\xFB\x01TO\r", {"AT", "TO"}},
       {"backspace", "AX\bT\r\n", {"AT"}},
       {"delete", "AX\x7FT U\r\n", {"AT U"}},
-      {"erasing more than the line", "\b\b\x7F" "AT\r\n", {"AT"}},
+      {"erasing more than the line",
+       "\b\b\x7F"
+       "AT\r\n",
+       {"AT"}},
       {"other control bytes", "A\x01T\x1B\t U\r\n", {"AT U"}},
       {"eight-bit bytes stay", "AT \xC4\r\n", {"AT \xC4"}},
   };
@@ -46,7 +52,8 @@ TEST(SessionLinesTest, LinesComeOutWithoutLineEndsTelnetCommandsOrErasedBytes) {
 TEST(SessionLinesTest, BytesSplitAnywhereGiveTheSameLines) {
   using namespace std::string_literals;
   const std::string bytes =
-      "Q1ABC\r\n\xFF\xFD\x01" "AX\bT U\r\n\xFF\xFA\x18x\xFF\xF0TO\r\0B\n"s;
+      "Q1ABC\r\n\xFF\xFD\x01"
+      "AX\bT U\r\n\xFF\xFA\x18x\xFF\xF0TO\r\0B\n"s;
   const std::vector<Text> whole = linesOf(bytes);
   ASSERT_EQ(whole, (std::vector<Text>{"Q1ABC", "AT U", "TO", "B"}));
   for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
@@ -65,7 +72,8 @@ TEST(SessionLinesTest, ALineOverTheLongestStopsTheReading) {
             (std::vector<Text>{std::string(10, 'A')}));
   EXPECT_FALSE(lines.overlong());
   // Erased bytes no longer count; telnet commands never do.
-  EXPECT_EQ(lines.take("ABCDEFGHIJ\bJ\r\n\xFF\xFB\x01" "ABCDEFGHIJ\r\n"),
+  EXPECT_EQ(lines.take("ABCDEFGHIJ\bJ\r\n\xFF\xFB\x01"
+                       "ABCDEFGHIJ\r\n"),
             (std::vector<Text>{"ABCDEFGHIJ", "ABCDEFGHIJ"}));
   EXPECT_FALSE(lines.overlong());
   EXPECT_EQ(lines.take("ABCDEFGHIJK"), std::vector<Text>{});

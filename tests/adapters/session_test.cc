@@ -17,7 +17,8 @@ using testing::ScriptedAnswerer;
 class ScriptedConnection : public Connection {
  public:
   Arrival receive(std::chrono::milliseconds, Text& bytes) override {
-    if (arrivals.empty()) return silentAtEnd ? Arrival::kNothingYet : Arrival::kEnd;
+    if (arrivals.empty())
+      return silentAtEnd ? Arrival::kNothingYet : Arrival::kEnd;
     bytes += arrivals.front();
     arrivals.pop_front();
     return Arrival::kBytes;
@@ -75,15 +76,29 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
     SessionEnd end;
     std::size_t answers;
   } cases[] = {
-      {"end of input", {"Q1ABC\r\n", "AT\r\n"}, false, SessionEnd::kEndOfInput, 1},
+      {"end of input",
+       {"Q1ABC\r\n", "AT\r\n"},
+       false,
+       SessionEnd::kEndOfInput,
+       1},
       {"end before the call line", {}, false, SessionEnd::kEndOfInput, 0},
       {"idle", {"Q1ABC\r\n", "AT\r\n"}, true, SessionEnd::kIdle, 1},
       {"idle before the call line", {"Q1A"}, true, SessionEnd::kIdle, 0},
-      {"a line too long", {"Q1ABC\r\n", std::string(21, 'A')}, false,
-       SessionEnd::kLineTooLong, 0},
-      {"no call sign", {"AT U\r\n", "AT\r\n"}, false, SessionEnd::kNoCallSign, 0},
-      {"a call sign with a shell's bytes", {"Q1ABC;id\r\n"}, false,
-       SessionEnd::kNoCallSign, 0},
+      {"a line too long",
+       {"Q1ABC\r\n", std::string(21, 'A')},
+       false,
+       SessionEnd::kLineTooLong,
+       0},
+      {"no call sign",
+       {"AT U\r\n", "AT\r\n"},
+       false,
+       SessionEnd::kNoCallSign,
+       0},
+      {"a call sign with a shell's bytes",
+       {"Q1ABC;id\r\n"},
+       false,
+       SessionEnd::kNoCallSign,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

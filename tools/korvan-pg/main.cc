@@ -50,8 +50,8 @@ int run(const std::vector<std::string_view>& arguments) {
   }
   HostPlatform host;
   PosixAdapterHost adapterHost;
-  Text problem =
-      adapterHost.enterDirectory(bbsDirectoryOf(options, *host.platform().process));
+  Text problem = adapterHost.enterDirectory(
+      bbsDirectoryOf(options, *host.platform().process));
   if (!problem.empty()) {
     std::cerr << "korvan-pg: " << problem << "\n";
     return kPgDone;

@@ -40,7 +40,8 @@ or QUIT, at the end of input, after --idle SECONDS without a line (default
 taken out of the lines.
 )";
 
-std::optional<std::chrono::milliseconds> idleLimit(const AdapterOptions& options) {
+std::optional<std::chrono::milliseconds> idleLimit(
+    const AdapterOptions& options) {
   std::optional<Text> text = optionValue(options, "idle");
   if (!text) return SessionLimits().idle;
   unsigned long seconds = 0;

@@ -1,0 +1,180 @@
+// The built korvan-mail run as FBB runs a server: in FBB's server directory,
+// with standard output closed, FBB's configuration named by FBBCONF and the
+// message's server file as its argument. The reply must land in FBB's import
+// file as one message whose body is korvan's reply file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "adapters/fbb_mail.h"
+#include "adapters/request_words.h"
+#include "e2e/adapter_bbs.h"
+#include "support/background_program.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AdapterBbs;
+using testing::BackgroundProgram;
+using testing::builtProgram;
+using testing::fileExists;
+using testing::ProgramOptions;
+using testing::ProgramResult;
+using testing::readFile;
+using testing::runProgram;
+using testing::TempDir;
+using testing::writeFile;
+
+class KorvanMailTest : public ::testing::Test {
+ protected:
+  KorvanMailTest() : bbs_(dir_.path()) {
+    for (const char* sub :
+         {"fbb", "fbb/conf", "fbb/server", "fbb/data", "fbb/data/mail"}) {
+      std::filesystem::create_directory(dir_.file(sub));
+    }
+    std::filesystem::create_symlink(builtProgram("korvan-mail"),
+                                    dir_.file("fbb/server/korvan-mail"));
+    writeFile(dir_.file("fbb/conf/fbb.conf"),
+              "version = FBB7.0.11\nserver = KORVAN korvan-mail Korvan\n"
+              "import = " +
+                  mailIn() + "\n");
+  }
+
+  std::string mailIn() { return dir_.file("fbb/data/mail/mail.in"); }
+  std::string serverFile() { return dir_.file("fbb/data/l_serv01.in"); }
+
+  ProgramOptions fbbOptions() {
+    ProgramOptions options;
+    options.directory = dir_.file("fbb/server");
+    options.environment["FBBCONF"] = dir_.file("fbb/conf/fbb.conf");
+    options.environment["KORVAN_BBS"] = bbs_.path();
+    return options;
+  }
+
+  // "cd <sdir> ; ./korvan-mail <file>" with standard output closed.
+  std::vector<std::string> fbbCommand(
+      const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> arguments = {"-c", "exec ./korvan-mail \"$@\" >&-",
+                                          "sh"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    arguments.push_back(serverFile());
+    return arguments;
+  }
+
+  ProgramResult serve(const std::string& file,
+                      const std::vector<std::string>& extra = {}) {
+    writeFile(serverFile(), file);
+    return runProgram("/bin/sh", fbbCommand(extra), fbbOptions());
+  }
+
+  TempDir dir_;
+  AdapterBbs bbs_;
+};
+
+TEST_F(KorvanMailTest, TheReplyIsOneMessageHoldingKorvansReplyFile) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string title;
+    std::string tail;
+  } cases[] = {
+      {"words in the title",
+       "SP KORVAN < Q1ABC\nAT U\nany body line\r\n\r\n/EX\n", "Korvan: AT U",
+       "<Q1ABC> *AT U"},
+      {"words in the body after R: lines",
+       "SP KORVAN < Q1ABC\nlisting\n"
+       "R:261224/1005Z 1235@Q9BBS.#23.GBR.EU\r\n\r\nto\r\n\r\n/EX\n",
+       "Korvan: TO", "<Q1ABC> *TO"},
+      {"help", "SP KORVAN < q1abc\n?\n\r\n/EX\n", "Korvan: AT ?",
+       "<Q1ABC> *AT ?"},
+  };
+  std::string queued = "SP Q7OLD < Q8OLD\r\nearlier\r\nbody\r\n/EX\r\n";
+  writeFile(mailIn(), queued);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramResult result = serve(c.file);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
+    queued += replyMessage("Q1ABC", c.title, bbs_.korvanReply(c.tail));
+    EXPECT_EQ(readFile(mailIn()), queued);
+    EXPECT_FALSE(fileExists(serverFile()));
+    EXPECT_FALSE(fileExists(dir_.file("fbb/data/mail/mail.lck")));
+    EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+  }
+}
+
+TEST_F(KorvanMailTest, AMessageAskingForNothingGetsTheHint) {
+  ProgramResult result = serve("SP KORVAN < Q1ABC\nhello\nthere\r\n\r\n/EX\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(readFile(mailIn()), "SP Q1ABC < KORVAN\r\nKorvan white pages\r\n" +
+                                    std::string(kHint) + "\r\n/EX\r\n");
+}
+
+TEST_F(KorvanMailTest, FbbsLockIsWaitedForAndNoHalfMessageIsSeen) {
+  writeFile(dir_.file("fbb/data/mail/mail.lck"), "");
+  writeFile(serverFile(), "SP KORVAN < Q1ABC\nAT U\n\r\n/EX\n");
+  BackgroundProgram mail("/bin/sh", fbbCommand(), fbbOptions());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fileExists(mailIn())) << "written while FBB held its lock";
+  std::filesystem::remove(dir_.file("fbb/data/mail/mail.lck"));
+  ProgramResult result = mail.wait();
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(
+      readFile(mailIn()),
+      replyMessage("Q1ABC", "Korvan: AT U", bbs_.korvanReply("<Q1ABC> *AT U")));
+}
+
+TEST_F(KorvanMailTest, TheMailInOptionWinsOverFbbConf) {
+  std::string elsewhere = dir_.file("elsewhere.in");
+  ProgramResult result =
+      serve("SP KORVAN < Q1ABC\nAT\n\r\n/EX\n", {"--mail-in", elsewhere});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_FALSE(fileExists(mailIn()));
+  EXPECT_EQ(readFile(elsewhere), replyMessage("Q1ABC", "Korvan: AT",
+                                              bbs_.korvanReply("<Q1ABC> *AT")));
+}
+
+TEST_F(KorvanMailTest, TroubleIsToldOnStandardErrorAndTheMessageKept) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string bbs;
+    std::string fbbConf;
+    const char* told;
+  } cases[] = {
+      {"no sender", "SP KORVAN\nAT U\n/EX\n", "", "", "names no sender"},
+      {"no BBS directory", "SP KORVAN < Q1ABC\nAT U\n/EX\n", "nowhere", "",
+       "cannot enter the BBS directory"},
+      {"no KORVAN.CFG", "SP KORVAN < Q1ABC\nAT U\n/EX\n", "fbb", "",
+       "korvan left no reply for Q1ABC's AT U"},
+      {"no fbb.conf", "SP KORVAN < Q1ABC\nAT U\n/EX\n", "", "missing.conf",
+       "cannot open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(serverFile(), c.file);
+    ProgramOptions options = fbbOptions();
+    if (!c.bbs.empty()) options.environment["KORVAN_BBS"] = dir_.file(c.bbs);
+    if (!c.fbbConf.empty())
+      options.environment["FBBCONF"] = dir_.file(c.fbbConf);
+    ProgramResult result = runProgram("/bin/sh", fbbCommand(), options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.standardError.find(c.told), std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(
+        result.standardError.rfind("korvan-mail: ", 0) == 0 ||
+            result.standardError.find("\nkorvan-mail: ") != std::string::npos,
+        true);
+    EXPECT_TRUE(fileExists(serverFile()));
+    EXPECT_FALSE(fileExists(mailIn()));
+  }
+}
+
+}  // namespace
+}  // namespace korvan
