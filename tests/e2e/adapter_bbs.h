@@ -1,6 +1,7 @@
-// A BBS directory for the adapters' end-to-end tests, and the reply the
+// The BBS directory of the adapters' end-to-end tests, and the reply the
 // built korvan writes in it for a request line: what every adapter must
-// pass on, byte for byte.
+// pass on, byte for byte. The host's own directories (FBB's tree, a PG
+// directory) live in a directory of their own beside it.
 #ifndef KORVAN_TESTS_E2E_ADAPTER_BBS_H_
 #define KORVAN_TESTS_E2E_ADAPTER_BBS_H_
 
@@ -11,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/bbs_files.h"
-#include "support/program_runner.h"
+#include "e2e/bbs_directory.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 
@@ -20,49 +20,40 @@ namespace korvan::testing {
 
 class AdapterBbs {
  public:
-  // The BBS directory in root/bbs: the worked example's white pages, a help
-  // file and a sysop note.
-  explicit AdapterBbs(const std::filesystem::path& root) : path_(root / "bbs") {
-    std::filesystem::create_directory(path_);
-    writeFile(path_ / "KORVAN.CFG",
-              configuration(" ", "WP.DAT", "WP.DAT", "Q1BBS sysop note"));
-    writeFile(path_ / "WP.DAT", workedExampleFile());
-    writeFile(path_ / "KORVAN.REP", "Send AT or TO, and a type.\r\n");
+  // The worked example's white pages, a help file and a sysop note.
+  AdapterBbs() {
+    dir_.writeConfiguration(" ", "WP.DAT", "WP.DAT", "Q1BBS sysop note");
+    writeFile(dir_.file("WP.DAT"), workedExampleFile());
+    writeFile(dir_.file("KORVAN.REP"), "Send AT or TO, and a type.\r\n");
   }
 
-  std::string path() const { return path_.string(); }
+  std::string path() const { return dir_.path().string(); }
+  const BbsDirectory& directory() const { return dir_; }
 
   // The reply file korvan writes for "@EXPECT <tail>", taken away again.
   std::string korvanReply(const std::string& tail) const {
-    ProgramOptions options;
-    options.directory = path();
-    ProgramResult result =
-        runProgram(builtProgram("korvan"), {"@EXPECT " + tail}, options);
-    EXPECT_EQ(result.exitCode, 0);
-    std::filesystem::path reply = path_ / "EXPECT.OUT";
-    EXPECT_TRUE(fileExists(reply)) << tail;
-    if (!fileExists(reply)) return {};
-    std::string content = readFile(reply);
-    std::filesystem::remove(reply);
-    return content;
+    EXPECT_EQ(dir_.korvan("@EXPECT " + tail).exitCode, 0);
+    std::optional<std::string> reply = dir_.reply("EXPECT.OUT");
+    EXPECT_TRUE(reply) << tail;
+    std::filesystem::remove(dir_.file("EXPECT.OUT"));
+    return reply.value_or("");
   }
 
-  // The names in the directory: what a run left behind shows here.
+  // The names in the directory: a reply file left behind shows here.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;
   }
-
   static std::vector<std::string> kFiles() {
     return {"KORVAN.CFG", "KORVAN.REP", "WP.DAT"};
   }
 
  private:
-  std::filesystem::path path_;
+  BbsDirectory dir_;
 };
 
 }  // namespace korvan::testing

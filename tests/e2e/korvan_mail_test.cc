@@ -33,7 +33,7 @@ using testing::writeFile;
 
 class KorvanMailTest : public ::testing::Test {
  protected:
-  KorvanMailTest() : bbs_(dir_.path()) {
+  KorvanMailTest() {
     for (const char* sub :
          {"fbb", "fbb/conf", "fbb/server", "fbb/data", "fbb/data/mail"}) {
       std::filesystem::create_directory(dir_.file(sub));
@@ -73,8 +73,8 @@ class KorvanMailTest : public ::testing::Test {
     return runProgram("/bin/sh", fbbCommand(extra), fbbOptions());
   }
 
-  TempDir dir_;
   AdapterBbs bbs_;
+  TempDir dir_;  // FBB's tree in it
 };
 
 TEST_F(KorvanMailTest, TheReplyIsOneMessageHoldingKorvansReplyFile) {

@@ -26,7 +26,7 @@ const std::string kHintLine = std::string(kHint) + "\r\n";
 
 class KorvanPgTest : public ::testing::Test {
  protected:
-  KorvanPgTest() : bbs_(dir_.path()) {
+  KorvanPgTest() {
     std::filesystem::create_directory(dir_.file("pg"));
     std::filesystem::create_symlink(builtProgram("korvan-pg"),
                                     dir_.file("pg/korvan"));
@@ -39,8 +39,8 @@ class KorvanPgTest : public ::testing::Test {
     return runProgram(dir_.file("pg/korvan"), arguments, options);
   }
 
-  TempDir dir_;
   AdapterBbs bbs_;
+  TempDir dir_;  // the host's PG directory in it
 };
 
 TEST_F(KorvanPgTest, EachRequestAtEachLevelGetsKorvansReplyByteForByte) {
