@@ -1,0 +1,89 @@
+// korvan-mail and korvan-pg under Debian's real FBB (xfbbd, headless): a
+// private message to KORVAN is answered with a message FBB stores, whose
+// body is korvan's reply file byte for byte, and a telnet user typing
+// PG KORVAN AT U receives the listing's lines. Skipped where fbb is not
+// installed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "e2e/adapter_bbs.h"
+#include "support/fbb_host.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using testing::AdapterBbs;
+using testing::builtProgram;
+using testing::FbbHost;
+using testing::FbbMessage;
+using testing::FbbOptions;
+using testing::FbbUser;
+using testing::TempDir;
+
+constexpr std::string_view kHintEnd = "B to leave";
+
+class AdaptersUnderFbbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!FbbHost::installed()) {
+      GTEST_SKIP() << "Debian's fbb is not installed (" << FbbHost::kProgram
+                   << ")";
+    }
+    FbbOptions options;
+    options.configuration = {"server = KORVAN korvan-mail Korvan white pages"};
+    options.environment["KORVAN_BBS"] = bbs_.path();
+    host_ = std::make_unique<FbbHost>(fbb_.path() / "fbb", options);
+    host_->linkServer("korvan-mail", builtProgram("korvan-mail"));
+    host_->linkPg("korvan", builtProgram("korvan-pg"));
+    ASSERT_TRUE(host_->start()) << host_->initialisationLog() << host_->log();
+  }
+
+  AdapterBbs bbs_;
+  TempDir fbb_;
+  std::unique_ptr<FbbHost> host_;
+};
+
+TEST_F(AdaptersUnderFbbTest, APrivateMessageToKorvanIsAnsweredWithTheListing) {
+  ASSERT_TRUE(host_->queueMail("SP KORVAN < Q1ABC\nAT U\nplease\n/EX\n"));
+  ASSERT_TRUE(host_->importNow()) << host_->log();
+
+  std::vector<FbbMessage> replies = host_->waitForMessagesTo("Q1ABC");
+  ASSERT_EQ(replies.size(), 1u) << host_->log();
+  EXPECT_EQ(replies[0].type, 'P');
+  EXPECT_EQ(replies[0].from, "KORVAN");
+  EXPECT_EQ(replies[0].title, "Korvan: AT U");
+  EXPECT_EQ(replies[0].body, bbs_.korvanReply("<Q1ABC> *AT U"));
+  // Exit 0 killed the request; nothing went wrong on FBB's side.
+  EXPECT_TRUE(host_->messagesTo("KORVAN").empty());
+  EXPECT_EQ(host_->log().find("SERVER ERROR"), std::string::npos)
+      << host_->log();
+  EXPECT_EQ(host_->log().find("korvan-mail:"), std::string::npos)
+      << host_->log();
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+TEST_F(AdaptersUnderFbbTest, ATelnetUserTypingPgKorvanGetsTheListingsLines) {
+  std::unique_ptr<FbbUser> user = host_->login("Q1ABC");
+  ASSERT_NE(user, nullptr) << host_->log();
+  std::string answer = user->command("PG KORVAN AT U");
+  EXPECT_NE(answer.find(bbs_.korvanReply("<Q1ABC> *AT U")), std::string::npos)
+      << answer;
+
+  // A conversation: the hint, then the user's next line at level 1.
+  answer = user->send("PG KORVAN", "B to leave\r\n");
+  EXPECT_NE(answer.find(kHintEnd), std::string::npos) << answer;
+  answer = user->send("to", "addresses as listed");
+  EXPECT_NE(answer.find("Q1ABC, Korvan Found  4  current TO addresses"),
+            std::string::npos)
+      << answer;
+  user->command("B");
+  user->bye();
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+}  // namespace
+}  // namespace korvan
