@@ -44,8 +44,9 @@ inline std::string summaryLine(const std::string& callSign, int found,
   return line + commandWord + " addresses as listed " + kCrLf;
 }
 
-// One ERROR.LOG entry; a failure after the configuration step names
-// KORVAN.CFG as the last file opened.
+// One ERROR.LOG entry, written out independently of the log writer; a
+// failure after the configuration step names KORVAN.CFG as the last file
+// opened.
 inline std::string errorLogEntry(int number, bool afterConfiguration = true) {
   std::string entry = "*** Korvan *** Execution error # " +
                       std::to_string(number) + kCrLf + kCrLf + kCrLf;

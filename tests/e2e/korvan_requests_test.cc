@@ -24,6 +24,7 @@ using testing::summaryLine;
 using testing::workedExampleFile;
 using testing::writeFile;
 
+// The What reply as the user receives it, written out independently.
 const std::string kWhatReply = "*** What ?\r\nWP ? for help\r\n";
 
 using KorvanRequestTest = testing::BbsDirectoryTest;

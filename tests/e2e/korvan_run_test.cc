@@ -30,6 +30,8 @@ using testing::startProgram;
 using testing::waitForProgram;
 using testing::writeFile;
 
+// The system's own text, written out as the host sees it (an independent
+// reading, not the code's).
 const std::string kSetupMessage =
     "*** Korvan ERROR *** Bad or missing setup file, have you edited "
     "KORVAN.CFG ?\n";

@@ -30,6 +30,7 @@ using testing::ProgramResult;
 using testing::readFile;
 using testing::writeFile;
 
+// The record size read independently of whitepages_format.h.
 constexpr std::size_t kRecord = 272;
 
 // Record 1 carries fields too (the search never reads it, the tools keep

@@ -28,6 +28,7 @@ using testing::TempDir;
 
 const std::string kExamples = std::string(KORVAN_SOURCE_DIR) + "/examples";
 const std::string kSampleBbs = kExamples + "/bbs";
+// The listing's layout read independently of the search's own constants.
 constexpr std::size_t kKeyWidth = 7;
 constexpr std::size_t kCellWidth = 13;
 constexpr std::size_t kCellsPerLine = 6;

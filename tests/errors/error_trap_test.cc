@@ -16,6 +16,7 @@ using testing::RecordingConsole;
 using testing::TempDir;
 using testing::writeFile;
 
+// An independent reading of the ERROR.LOG entry, not the writer's own text.
 const std::string kRule = std::string(66, '-') + "\r\n";
 
 TEST(ErrorMessagesTest, TableHas63EntriesAndGapsAreEmpty) {
@@ -23,8 +24,8 @@ TEST(ErrorMessagesTest, TableHas63EntriesAndGapsAreEmpty) {
   int withText = 0;
   for (int n = 0; n <= 255; ++n) withText += !errorMessage(n).empty();
   EXPECT_EQ(withText, 63);
-  for (int n : {15, 21, 23, 28, 31, 32, 34, 36, 39, 41, 49, 60, 65, 66, 77,
-                79, 89, 255}) {
+  for (int n : {15, 21, 23, 28, 31, 32, 34, 36, 39, 41, 49, 60, 65, 66, 77, 79,
+                89, 255}) {
     EXPECT_EQ(errorMessage(n), "") << n;
   }
   EXPECT_EQ(errorMessage(1), "NEXT without FOR");
@@ -51,7 +52,8 @@ TEST(ErrorTrapTest, ReportLineHasTwoBlanksBeforeTheText) {
 TEST(ErrorLogTest, EntryHasFiveLinesOnceAFileIsNamedAndFourBefore) {
   EXPECT_EQ(errorLogEntry(53, "KORVAN.CFG"),
             "*** Korvan *** Execution error # 53\r\n\r\n\r\n"
-            "Last file opened KORVAN.CFG\r\n" + kRule);
+            "Last file opened KORVAN.CFG\r\n" +
+                kRule);
   EXPECT_EQ(errorLogEntry(99, ""),
             "*** Korvan *** Execution error # 99\r\n\r\n\r\n" + kRule);
 }
@@ -70,8 +72,7 @@ TEST(ErrorTrapTest, TrapReportsClosesFilesLogsAndPutsTheCursorBack) {
             "<AT 25,1>");
   EXPECT_FALSE(files.isOpen(1));
   EXPECT_EQ(readFile(dir.file("REPLY.OUT")), "written before the failure\r\n");
-  EXPECT_EQ(readFile(dir.file("ERROR.LOG")),
-            errorLogEntry(53, "KORVAN.CFG"));
+  EXPECT_EQ(readFile(dir.file("ERROR.LOG")), errorLogEntry(53, "KORVAN.CFG"));
 }
 
 TEST(ErrorLogTest, AppendingStartsAtAControlZAmongTheLast128Bytes) {

@@ -3,6 +3,8 @@
 namespace korvan::testing {
 namespace {
 
+// The record layout written out again, not taken from whitepages_format.h:
+// an independent reading that the search is checked against.
 constexpr std::size_t kRecordBytes = 272;
 
 void putAddress(std::string& record, std::size_t lengthAt,
