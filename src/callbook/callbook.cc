@@ -59,14 +59,24 @@ Text nameFromReply(std::string_view reply, std::string_view callSign) {
 
 // The conversation: the installation check in the short form, then, only for
 // a resident callbook, always both requests in the full form.
-void lookUpCallbookName(Process& process, Multiplex& multiplex, Text& name) {
-  std::uint8_t id = multiplexIdFromText(process.environmentValue("SAMAPI"));
+std::uint8_t callbookMultiplexId(Process& process) {
+  return multiplexIdFromText(process.environmentValue("SAMAPI"));
+}
+
+bool callbookIsResident(Multiplex& multiplex, std::uint8_t id) {
   RegisterSet in;
   RegisterSet out;
   in.ax = functionAx(id, kInstallationCheck);
   multiplex.callInterrupt(in, out);
-  if (!answersAsResident(out.ax)) return;
+  return answersAsResident(out.ax);
+}
 
+void lookUpCallbookName(Process& process, Multiplex& multiplex, Text& name) {
+  std::uint8_t id = callbookMultiplexId(process);
+  if (!callbookIsResident(multiplex, id)) return;
+
+  RegisterSet in;
+  RegisterSet out;
   in.ax = functionAx(id, kRequestFunction);
   const char preliminaryRequest[] = {kPreliminaryRequestCode};
   Text preliminaryReply(kPreliminaryReplySize, kBlank);

@@ -28,6 +28,13 @@ Text callSignRequest(std::string_view callSign);
 // the empty text when the reply does not hold the call sign or no usable name.
 Text nameFromReply(std::string_view reply, std::string_view callSign);
 
+// The multiplex id the callbook is asked under: SAMAPI from the environment,
+// read by multiplexIdFromText.
+std::uint8_t callbookMultiplexId(Process& process);
+
+// The installation check: whether a resident callbook answers under id.
+bool callbookIsResident(Multiplex& multiplex, std::uint8_t id);
+
 // name holds the call sign on entry. On return it holds the callbook's name
 // for it, the empty text when the callbook is resident but gives no name, or
 // the call sign untouched when no callbook is resident.

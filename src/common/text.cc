@@ -27,7 +27,8 @@ Text trimLeft(std::string_view text) {
 
 Text trimRight(std::string_view text) {
   std::size_t last = text.find_last_not_of(kBlank);
-  return last == std::string_view::npos ? Text() : Text(text.substr(0, last + 1));
+  return last == std::string_view::npos ? Text()
+                                        : Text(text.substr(0, last + 1));
 }
 
 Text trim(std::string_view text) { return trimLeft(trimRight(text)); }
@@ -41,15 +42,17 @@ Text numberInText(long long value) {
 
 Text numberItem(long long value) { return numberInText(value) + " "; }
 
-std::string escapedForDisplay(std::string_view text) {
+std::string hexByte(unsigned char byte) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  return {kHexDigits[byte >> 4], kHexDigits[byte & 0x0F]};
+}
+
+std::string escapedForDisplay(std::string_view text) {
   std::string shown;
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7F) {
-      shown += "\\x";
-      shown += kHexDigits[byte >> 4];
-      shown += kHexDigits[byte & 0x0F];
+      shown += "\\x" + hexByte(byte);
     } else {
       shown += c;
     }

@@ -36,6 +36,9 @@ Text numberItem(long long value);
 // The same number as part of a text: the sign position only (" 53", "-5").
 Text numberInText(long long value);
 
+// The byte as two upper-case hexadecimal digits ("0A", "99").
+std::string hexByte(unsigned char byte);
+
 // The text for a person to read on a terminal: control bytes, DEL and
 // bytes above 127 written as \xNN.
 std::string escapedForDisplay(std::string_view text);

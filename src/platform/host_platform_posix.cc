@@ -8,6 +8,7 @@
 #include "platform/command_interpreter_posix.h"
 #include "platform/console_posix.h"
 #include "platform/file_system_posix.h"
+#include "platform/host_inspection_posix.h"
 #include "platform/multiplex_posix.h"
 #include "platform/platform.h"
 #include "platform/process_posix.h"
@@ -35,6 +36,7 @@ struct HostPlatform::Services {
   PosixProcess process;
   PosixCommandInterpreter commandInterpreter;
   MultiplexPosix multiplex;
+  PosixHostInspection hostInspection;
 };
 
 HostPlatform::HostPlatform()
@@ -48,6 +50,7 @@ HostPlatform::HostPlatform()
   platform_.process = &services_->process;
   platform_.commandInterpreter = &services_->commandInterpreter;
   platform_.multiplex = &services_->multiplex;
+  platform_.hostInspection = &services_->hostInspection;
 }
 
 HostPlatform::~HostPlatform() = default;

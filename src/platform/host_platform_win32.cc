@@ -4,6 +4,7 @@
 #include "platform/command_interpreter_win32.h"
 #include "platform/console_win32.h"
 #include "platform/file_system_win32.h"
+#include "platform/host_inspection_win32.h"
 #include "platform/multiplex_win32.h"
 #include "platform/platform.h"
 #include "platform/process_win32.h"
@@ -16,6 +17,7 @@ struct HostPlatform::Services {
   Win32Process process;
   Win32CommandInterpreter commandInterpreter;
   MultiplexWin32 multiplex;
+  Win32HostInspection hostInspection;
 };
 
 HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
@@ -26,6 +28,7 @@ HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
   platform_.process = &services_->process;
   platform_.commandInterpreter = &services_->commandInterpreter;
   platform_.multiplex = &services_->multiplex;
+  platform_.hostInspection = &services_->hostInspection;
 }
 
 HostPlatform::~HostPlatform() = default;

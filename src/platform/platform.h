@@ -12,6 +12,7 @@ class Console;
 class Process;
 class CommandInterpreter;
 class Multiplex;
+class HostInspection;
 
 struct Platform {
   FileSystem* fileSystem = nullptr;
@@ -19,6 +20,8 @@ struct Platform {
   Process* process = nullptr;
   CommandInterpreter* commandInterpreter = nullptr;
   Multiplex* multiplex = nullptr;
+  // Only for the self-check (korvan --check); a run never uses it.
+  HostInspection* hostInspection = nullptr;
 };
 
 // The services of the machine the program runs on. Tests replace single

@@ -78,6 +78,8 @@ constexpr SystemCalls kRealCalls = {
     .getenv = ::getenv,
     .geteuid = ::geteuid,
     .getrlimit = resourceLimit,
+    .faccessat = ::faccessat,
+    .getcwd = ::getcwd,
 };
 
 SystemCalls calls = kRealCalls;

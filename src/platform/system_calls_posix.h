@@ -68,6 +68,9 @@ struct SystemCalls {
   char* (*getenv)(const char* name);
   uid_t (*geteuid)();
   int (*getrlimit)(int resource, rlimit* limit);
+  // For the self-check only.
+  int (*faccessat)(int directory, const char* path, int mode, int flags);
+  char* (*getcwd)(char* buffer, size_t size);
 };
 
 // The table in use. Tests may replace entries and must put them back

@@ -1,12 +1,60 @@
 // korvan: answers one request of the host BBS. The request line is the
 // command-line tail, the arguments joined by single blanks; a host that must
 // keep exact blanks passes the whole tail as one argument.
+//
+// Three command lines are the sysop's own, recognised only as the whole
+// command line (no host sends them): --check [CALL], --help and --version.
+// Every other command line is a request line.
+#include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "check/self_check.h"
+#include "common/version.h"
 #include "driver/run_cycle.h"
 #include "platform/platform.h"
 
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: korvan REQUEST-LINE    answer one request, as the host BBS does\n"
+    "       korvan --check [CALL]  check the BBS directory (the current\n"
+    "                              directory) and say what a run would find;\n"
+    "                              with CALL, ask the callbook for its name\n"
+    "       korvan --help          this text\n"
+    "       korvan --version       the version\n"
+    "\n"
+    "A request line is \"@REPLY <CALL> *WORD ARGUMENT\", for example\n"
+    "  korvan '@U7 <Q1ABC> *AT U'\n"
+    "The reply goes to REPLY.OUT in the current directory; see korvan(8).\n";
+
+int checkHere(const std::optional<std::string>& callSign) {
+  korvan::HostPlatform host;
+  korvan::CheckReport report =
+      korvan::checkBbsDirectory(host.platform(), callSign);
+  for (const korvan::CheckLine& line : report.lines) {
+    std::cout << korvan::formatCheckLine(line) << '\n';
+  }
+  return report.runWouldWork() ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && first == "--help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc == 2 && first == "--version") {
+    std::cout << "korvan " KORVAN_VERSION "\n";
+    return 0;
+  }
+  if ((argc == 2 || argc == 3) && first == "--check") {
+    return checkHere(argc == 3 ? std::optional<std::string>(argv[2])
+                               : std::nullopt);
+  }
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

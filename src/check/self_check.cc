@@ -1,0 +1,440 @@
+#include "check/self_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "callbook/callbook.h"
+#include "driver/configuration.h"
+#include "driver/dispatcher.h"
+#include "driver/help_reply.h"
+#include "errors/error_messages.h"
+#include "errors/run_error.h"
+#include "platform/file_system.h"
+#include "platform/host_inspection.h"
+#include "platform/process.h"
+#include "whitepages/whitepages_format.h"
+
+namespace korvan {
+namespace {
+
+constexpr std::string_view kUnix2dosAdvice =
+    "convert it with unix2dos (Debian package dos2unix) or an editor set to "
+    "DOS line ends";
+
+std::string quoted(std::string_view text) {
+  return "\"" + escapedForDisplay(text) + "\"";
+}
+
+std::string failureWords(int number) {
+  return "error " + std::to_string(number) + " (" +
+         std::string(errorMessage(number)) + ")";
+}
+
+struct LineEnds {
+  std::uint64_t crLf = 0;
+  std::uint64_t crAlone = 0;
+  std::uint64_t lfAlone = 0;
+};
+
+// Reads the whole file, counting its kinds of line end.
+LineEnds countLineEnds(FileSystem& fileSystem, std::string_view name) {
+  LineEnds ends;
+  int handle = fileSystem.open(name, FileAccess::kRead);
+  std::array<char, 65536> buffer;
+  bool afterCr = false;
+  try {
+    for (;;) {
+      std::size_t got = fileSystem.read(handle, buffer.data(), buffer.size());
+      if (got == 0) break;
+      for (std::size_t i = 0; i < got; ++i) {
+        char c = buffer[i];
+        if (c == kLineFeed) {
+          ++(afterCr ? ends.crLf : ends.lfAlone);
+          if (afterCr) --ends.crAlone;
+        }
+        if (c == kCarriageReturn) ++ends.crAlone;
+        afterCr = c == kCarriageReturn;
+      }
+    }
+  } catch (...) {
+    fileSystem.closeQuietly(handle);
+    throw;
+  }
+  fileSystem.close(handle);
+  return ends;
+}
+
+class BbsDirectoryCheck {
+ public:
+  BbsDirectoryCheck(Platform& platform, const std::optional<Text>& callSign)
+      : platform_(platform),
+        fileSystem_(*platform.fileSystem),
+        inspection_(*platform.hostInspection),
+        callSign_(callSign) {}
+
+  CheckReport run() {
+    checkDirectory();
+    std::optional<Configuration> configuration = readTheConfiguration();
+    if (configuration) {
+      checkHelpFile(configuration->homeDirectory);
+      bool copied = checkWorkingCopy(*configuration);
+      checkWhitePagesFile(configuration->whitePagesFilePath, !copied);
+    }
+    checkCallbook();
+    return std::move(report_);
+  }
+
+ private:
+  void say(Verdict verdict, std::string subject, std::string finding) {
+    report_.lines.push_back({verdict, std::move(subject), std::move(finding)});
+  }
+
+  void checkDirectory() {
+    PathFacts here = inspection_.inspect(kConfigurationFileName);
+    std::string directory = inspection_.workingDirectory();
+    if (here.parentWritable) {
+      say(Verdict::kFine, "BBS directory",
+          directory + " (KORVAN.CFG, reply files and ERROR.LOG live here)");
+    } else {
+      say(Verdict::kProblem, "BBS directory",
+          directory +
+              " cannot be written by this user: no reply file and "
+              "no ERROR.LOG entry can be made here");
+    }
+  }
+
+  // Reports the file's line ends; false when a run would misread them.
+  void checkLineEnds(std::string_view name, std::string_view misreading) {
+    LineEnds ends;
+    try {
+      ends = countLineEnds(fileSystem_, name);
+    } catch (const RunError& error) {
+      say(Verdict::kProblem, std::string(name),
+          "cannot be read: " + failureWords(error.number()));
+      return;
+    }
+    std::string subject = std::string(name) + " line ends";
+    if (ends.lfAlone > 0 && ends.crLf == 0 && ends.crAlone == 0) {
+      say(Verdict::kProblem, subject,
+          "LF only: korvan reads lines ended by CR, so " +
+              std::string(misreading) + "; " + std::string(kUnix2dosAdvice));
+    } else if (ends.lfAlone > 0) {
+      say(Verdict::kNote, subject,
+          "mixed: " + std::to_string(ends.lfAlone) +
+              " lone LF stay inside the line before them; " +
+              std::string(kUnix2dosAdvice));
+    } else if (ends.crLf == 0 && ends.crAlone == 0) {
+      say(Verdict::kNote, subject, "none: the file is one line");
+    } else {
+      say(Verdict::kFine, subject, ends.crAlone > 0 ? "CR" : "CR LF");
+    }
+  }
+
+  std::optional<Configuration> readTheConfiguration() {
+    if (fileSystem_.findNormalFile(kConfigurationFileName).empty()) {
+      say(Verdict::kProblem, "KORVAN.CFG",
+          "not found here: a run only beeps and prints " +
+              quoted(setupFileMessage(kConfigurationFileName)) +
+              " on the console, and writes no ERROR.LOG entry");
+      return std::nullopt;
+    }
+    checkLineEnds(kConfigurationFileName,
+                  "the whole file reads as its line 1 and every run ends "
+                  "with the setup-file message");
+    std::optional<Configuration> configuration;
+    try {
+      FileTable files(fileSystem_);
+      configuration = readConfiguration(fileSystem_, files);
+    } catch (const RunError& error) {
+      say(Verdict::kProblem, "KORVAN.CFG",
+          "cannot be read: " + failureWords(error.number()));
+      return std::nullopt;
+    }
+    if (!configuration) {
+      say(Verdict::kProblem, "KORVAN.CFG",
+          "ends before its fourth line: a run only beeps and prints the "
+          "setup-file message, and writes no ERROR.LOG entry");
+      return std::nullopt;
+    }
+    reportValues(*configuration);
+    return configuration;
+  }
+
+  void reportValues(const Configuration& configuration) {
+    say(Verdict::kFine, "line 1, home directory",
+        quoted(configuration.homeDirectory));
+    say(Verdict::kFine, "line 2, white-pages file",
+        quoted(configuration.whitePagesFilePath));
+    say(Verdict::kFine, "line 3, working copy",
+        quoted(configuration.workingCopyPath));
+    if (configuration.sysopNote.empty()) {
+      say(Verdict::kNote, "line 4, sysop note",
+          "empty: replies carry no sysop note");
+    } else {
+      say(Verdict::kFine, "line 4, sysop note",
+          quoted(configuration.sysopNote));
+    }
+  }
+
+  void checkHelpFile(const Text& homeDirectory) {
+    const Text& home = homeDirectory;
+    if (!home.empty() && home.back() != '\\' && home.back() != '/') {
+      say(Verdict::kProblem, "home directory",
+          quoted(home) +
+              " does not end with \\ or /, so the help file is "
+              "looked for as " +
+              quoted(home + Text(kHelpFileName)));
+    }
+    Text helpFile = home + Text(kHelpFileName);
+    PathFacts facts = inspection_.inspect(helpFile);
+    std::string subject = "help file " + quoted(helpFile);
+    if (!facts.problem.empty()) {
+      say(Verdict::kProblem, subject,
+          facts.problem +
+              ": help requests get the notice that no help "
+              "file is provided");
+      return;
+    }
+    subject += " (here " + facts.hostPath + ")";
+    if (fileSystem_.findNormalFile(helpFile).empty()) {
+      say(Verdict::kNote, subject,
+          std::string(facts.directory ? "is a directory" : "not there") +
+              ": help requests get the notice that no help file is "
+              "provided, followed by the sysop note");
+      return;
+    }
+    if (!facts.readable) {
+      say(Verdict::kProblem, subject,
+          "cannot be read by this user: every help request ends in " +
+              failureWords(kErrorPathFileAccess));
+      return;
+    }
+    say(Verdict::kFine, subject, "found and readable");
+    checkLineEnds(helpFile,
+                  "the help reply is one long line, and error 14 once the "
+                  "file passes 32767 bytes");
+  }
+
+  // Reports the working copy; true when a run makes one.
+  bool checkWorkingCopy(const Configuration& configuration) {
+    const Text& from = configuration.whitePagesFilePath;
+    const Text& to = configuration.workingCopyPath;
+    if (from == to) {
+      say(Verdict::kFine, "working copy",
+          "none: line 3 names the white-pages file itself, so the search "
+          "reads it directly");
+      return false;
+    }
+    checkCopyCommand(from, to);
+    std::string program = inspection_.copyProgram();
+    if (program.empty()) {
+      say(Verdict::kProblem, "copy program",
+          "not found: every request that needs the working copy ends in " +
+              failureWords(kErrorFileNotFound));
+    } else {
+      say(Verdict::kFine, "copy program", program);
+    }
+    PathFacts facts = inspection_.inspect(to);
+    std::string subject = "working copy " + quoted(to);
+    if (!facts.problem.empty()) {
+      say(Verdict::kProblem, subject, facts.problem);
+    } else if (!facts.parentIsDirectory) {
+      say(Verdict::kProblem, subject + " (here " + facts.hostPath + ")",
+          "its directory " + facts.parent +
+              " does not exist: the copy fails without a word and every "
+              "listing request ends in " +
+              failureWords(kErrorPathNotFound));
+    } else if (!facts.parentWritable || (facts.exists && !facts.writable)) {
+      say(Verdict::kProblem, subject + " (here " + facts.hostPath + ")",
+          "cannot be written by this user: the copy fails without a word "
+          "and the search reads what the working copy held before");
+    } else {
+      say(Verdict::kFine, subject + " (here " + facts.hostPath + ")",
+          "can be written; each request copies the white-pages file to it");
+      if (facts.exists) describeRecords(to, "working copy records");
+    }
+    return true;
+  }
+
+  void checkCopyCommand(const Text& from, const Text& to) {
+    Text command;
+    try {
+      command = copyCommandText(from, to);
+    } catch (const RunError& error) {
+      say(Verdict::kProblem, "copy command",
+          "too long to build: every request ends in " +
+              failureWords(error.number()));
+      return;
+    }
+    std::string length = std::to_string(command.size()) + " characters";
+    if (command.size() > kLongestCommandText) {
+      say(Verdict::kProblem, "copy command",
+          quoted(command) + " is " + length + ", more than " +
+              std::to_string(kLongestCommandText) + ": every request ends in " +
+              failureWords(kErrorIllegalFunctionCall));
+    } else {
+      say(Verdict::kFine, "copy command",
+          length + " (at most " + std::to_string(kLongestCommandText) + ")");
+    }
+  }
+
+  // searched: whether the search reads this file itself (no working copy).
+  void checkWhitePagesFile(const Text& name, bool searched) {
+    PathFacts facts = inspection_.inspect(name);
+    std::string subject = "white-pages file " + quoted(name);
+    if (!facts.problem.empty()) {
+      say(Verdict::kProblem, subject,
+          facts.problem + ": every listing request fails");
+      return;
+    }
+    subject += " (here " + facts.hostPath + ")";
+    if (!facts.exists) {
+      say(Verdict::kProblem, subject, missingWhitePages(facts, searched));
+    } else if (facts.directory) {
+      say(Verdict::kProblem, subject,
+          "is a directory, not a file: every listing request ends in " +
+              failureWords(kErrorPathFileAccess));
+    } else if (!facts.regularFile) {
+      say(Verdict::kProblem, subject, "is not a regular file");
+    } else if (!facts.readable) {
+      say(Verdict::kProblem, subject,
+          "cannot be read by this user: every listing request ends in " +
+              failureWords(kErrorPathFileAccess));
+    } else {
+      say(Verdict::kFine, subject,
+          facts.writable ? "readable" : "readable (read-only is enough)");
+      describeRecords(name, "white-pages records");
+    }
+  }
+
+  static std::string missingWhitePages(const PathFacts& facts, bool searched) {
+    if (!facts.parentIsDirectory) {
+      return "its directory " + facts.parent +
+             " does not exist: every listing request ends in " +
+             failureWords(kErrorPathNotFound);
+    }
+    if (searched) {
+      return "not there: a run creates it empty, and every listing says "
+             "Found 0 (a typing mistake in line 2?)";
+    }
+    return "not there: the copy fails without a word and every listing says "
+           "Found 0 (a typing mistake in line 2?)";
+  }
+
+  void describeRecords(const Text& name, std::string subject) {
+    std::uint64_t length = 0;
+    std::uint64_t current = 0;
+    try {
+      int handle = fileSystem_.open(name, FileAccess::kRead);
+      length = fileSystem_.length(handle);
+      current = countCurrentRecords(handle, length);
+      fileSystem_.close(handle);
+    } catch (const RunError& error) {
+      say(Verdict::kProblem, subject,
+          "cannot be read: " + failureWords(error.number()));
+      return;
+    }
+    std::uint64_t whole = length / kRecordSize;
+    std::string finding =
+        std::to_string(whole) + " records of " + std::to_string(kRecordSize) +
+        " bytes (record 1 is never listed), " + std::to_string(current) +
+        " of records 2 on current (status " +
+        std::to_string(kHighestCurrentStatus) + " or below)";
+    if (length % kRecordSize != 0) {
+      finding += ", and " + std::to_string(length % kRecordSize) +
+                 " bytes of a part record at the end";
+    }
+    say(whole < 2 ? Verdict::kNote : Verdict::kFine, subject, finding);
+  }
+
+  std::uint64_t countCurrentRecords(int handle, std::uint64_t length) {
+    constexpr std::size_t kRecordsPerRead = 4096;
+    std::vector<char> block(kRecordsPerRead * kRecordSize);
+    std::uint64_t current = 0;
+    std::uint64_t whole = length / kRecordSize;
+    for (std::uint64_t first = 2; first <= whole; first += kRecordsPerRead) {
+      std::uint64_t count =
+          std::min<std::uint64_t>(kRecordsPerRead, whole - first + 1);
+      fileSystem_.readAt(handle, (first - 1) * kRecordSize, block.data(),
+                         count * kRecordSize);
+      for (std::uint64_t i = 0; i < count; ++i) {
+        auto status =
+            static_cast<unsigned char>(block[i * kRecordSize + kStatusOffset]);
+        if (status <= kHighestCurrentStatus) ++current;
+      }
+    }
+    return current;
+  }
+
+  void checkCallbook() {
+    Text samapi = platform_.process->environmentValue("SAMAPI");
+    std::uint8_t id = callbookMultiplexId(*platform_.process);
+    std::string idText = hexByte(id) + "h";
+    say(Verdict::kFine, "SAMAPI",
+        (samapi.empty() ? std::string("not set") : quoted(samapi)) +
+            ": the callbook is asked under multiplex id " + idText);
+    CallbookEndpointFacts facts = inspection_.callbookEndpoint(id);
+    std::string subject = "callbook " + facts.endpoint;
+    if (!facts.guardExists) {
+      say(Verdict::kNote, subject,
+          "no resident callbook has run here (" + facts.guard +
+              "): replies use the call sign");
+      return;
+    }
+    if (!facts.trusted) {
+      say(Verdict::kProblem, subject,
+          "korvan will not use " + facts.guard + ": " + facts.whyNotTrusted +
+              "; replies use the call sign");
+      return;
+    }
+    if (platform_.multiplex == nullptr ||
+        !callbookIsResident(*platform_.multiplex, id)) {
+      say(Verdict::kNote, subject,
+          "none answers (" + facts.guard + "): replies use the call sign");
+      return;
+    }
+    say(Verdict::kFine, subject,
+        "a resident callbook answers (" + facts.guard + ")");
+    if (callSign_) askForName(*callSign_);
+  }
+
+  void askForName(const Text& callSign) {
+    Text name = upperCase(callSign);
+    lookUpCallbookName(*platform_.process, *platform_.multiplex, name);
+    std::string subject = "callbook name for " + quoted(upperCase(callSign));
+    if (name.empty()) {
+      say(Verdict::kNote, subject, "none given: replies use the call sign");
+    } else {
+      say(Verdict::kFine, subject, quoted(name));
+    }
+  }
+
+  Platform& platform_;
+  FileSystem& fileSystem_;
+  HostInspection& inspection_;
+  const std::optional<Text>& callSign_;
+  CheckReport report_;
+};
+
+}  // namespace
+
+bool CheckReport::runWouldWork() const {
+  return std::none_of(lines.begin(), lines.end(), [](const CheckLine& line) {
+    return line.verdict == Verdict::kProblem;
+  });
+}
+
+CheckReport checkBbsDirectory(Platform& platform,
+                              const std::optional<Text>& callSign) {
+  return BbsDirectoryCheck(platform, callSign).run();
+}
+
+std::string formatCheckLine(const CheckLine& line) {
+  static constexpr std::string_view kWords[] = {"ok       ", "note     ",
+                                                "PROBLEM  "};
+  return std::string(kWords[static_cast<int>(line.verdict)]) + line.subject +
+         ": " + line.finding;
+}
+
+}  // namespace korvan
