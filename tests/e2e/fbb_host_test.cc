@@ -5,8 +5,10 @@
 // prompt and a PG program. Skipped where fbb is not installed.
 #include "support/fbb_host.h"
 
-#include <dirent.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,6 +160,38 @@ TEST_F(FbbHostTest, TelnetUserGetsPromptAndPgProgram) {
   ProgramResult stopped = host.stop();
   EXPECT_EQ(stopped.exitCode, 1) << stopped.signal;
   EXPECT_FALSE(host.running());
+}
+
+// A listening socket on 127.0.0.1:port, closed when the object goes.
+class PortTaker {
+ public:
+  explicit PortTaker(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    taken_ =
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(fd_, 1) == 0;
+  }
+  ~PortTaker() { close(fd_); }
+  bool taken() const { return taken_; }
+
+ private:
+  int fd_;
+  bool taken_ = false;
+};
+
+TEST_F(FbbHostTest, TelnetPortTakenMeanwhileIsReplaced) {
+  host_ = std::make_unique<FbbHost>(temp_.path() / "fbb");
+  const int first = host_->telnetPort();
+  PortTaker other(first);
+  ASSERT_TRUE(other.taken());
+  ASSERT_TRUE(host_->start()) << host_->log();
+  EXPECT_NE(host_->telnetPort(), first);
+  std::unique_ptr<FbbUser> user = host_->login("Q1ABC");
+  ASSERT_NE(user, nullptr) << host_->log();
+  user->bye();
 }
 
 // The local addresses (hexadecimal, as /proc/net/tcp writes them) of every

@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 // The configuration the package installs (languages, bbs.sys, ...).
 const fs::path kPackagedConfiguration = "/etc/ax25/fbb";
 constexpr std::string_view kReadyText = "xfbbd ready and running";
-constexpr std::string_view kPortTakenText = "Error init TELNET port";
+// xfbbd logs this and carries on, ready, without its telnet port.
+constexpr std::string_view kPortTakenText = "opn_tcp : bind";
 // The first run asks a question for each data file it creates.
 constexpr int kInitialisationAnswers = 32768;
 constexpr std::size_t kInitialisationOutputLimit = 1 << 20;
