@@ -104,14 +104,18 @@ TelnetSession::TelnetSession(TelnetSession&& other) noexcept
 }
 
 bool TelnetSession::sendLine(std::string_view text) {
-  if (socket_ < 0 || closed_) return false;
   std::string line(text);
   line += '\r';
+  return sendBytes(line);
+}
+
+bool TelnetSession::sendBytes(std::string_view bytes) {
+  if (socket_ < 0 || closed_) return false;
   std::size_t sent = 0;
   auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (sent < line.size()) {
+  while (sent < bytes.size()) {
     ssize_t done =
-        send(socket_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (done > 0) {
       sent += static_cast<std::size_t>(done);
       continue;

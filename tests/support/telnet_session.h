@@ -31,6 +31,10 @@ class TelnetSession {
   // Sends the text and a CR, as a terminal sends a line; false when the
   // connection is gone.
   bool sendLine(std::string_view text);
+  // Sends the bytes as they stand, as a host that ends lines its own way
+  // (CR LF) or sends telnet commands would; false when the connection is
+  // gone.
+  bool sendBytes(std::string_view bytes);
   // Collects output until it holds text (the text included) and returns
   // what came up to there; what follows stays for the next read. Empty, with
   // everything collected kept in pending(), when the host closes or the

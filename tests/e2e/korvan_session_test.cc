@@ -1,0 +1,237 @@
+// korvan-session as BPQ drives an application: started for each connection
+// by systemd-socket-activate --inetd on a loopback port, the user's call
+// sign (with its SSID) as the first line, then the user's lines, all ended
+// by CR LF. Each reply must be the reply file korvan writes for the same
+// request. Skipped where systemd-socket-activate is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "adapters/request_words.h"
+#include "e2e/adapter_bbs.h"
+#include "support/background_program.h"
+#include "support/program_runner.h"
+#include "support/telnet_session.h"
+
+namespace korvan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AdapterBbs;
+using testing::BackgroundProgram;
+using testing::builtProgram;
+using testing::freeLoopbackPort;
+using testing::ProgramOptions;
+using testing::TelnetSession;
+
+constexpr const char* kSocketActivate = "/usr/bin/systemd-socket-activate";
+constexpr auto kWait = 20s;
+const std::string kHintLine = std::string(kHint) + "\r\n";
+const std::string kListingEnd = "addresses as listed \r\n";
+
+class KorvanSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kSocketActivate, X_OK) != 0) {
+      GTEST_SKIP() << kSocketActivate << " is not installed (Debian's systemd)";
+    }
+  }
+
+  void TearDown() override {
+    if (service_) {
+      service_->signal(SIGTERM);
+      service_->wait();
+    }
+  }
+
+  // Listens on a free loopback port, each connection a korvan-session of
+  // its own on standard input and output, as inetd starts it.
+  void startService(const std::vector<std::string>& sessionArguments = {}) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      port_ = freeLoopbackPort();
+      std::vector<std::string> arguments = {
+          "--listen=127.0.0.1:" + std::to_string(port_), "--accept", "--inetd",
+          // Only what is set here reaches the sessions' environment.
+          "--setenv=KORVAN_BBS=" + bbs_.path(), builtProgram("korvan-session")};
+      arguments.insert(arguments.end(), sessionArguments.begin(),
+                       sessionArguments.end());
+      ProgramOptions options;
+      service_ = std::make_unique<BackgroundProgram>(kSocketActivate, arguments,
+                                                     options);
+      if (service_->waitForError("Listening on")) return;
+      service_->wait();
+    }
+    FAIL() << "systemd-socket-activate did not listen: "
+           << service_->standardError();
+  }
+
+  // A user connected by the host: the call-sign line sent, the greeting read.
+  std::unique_ptr<TelnetSession> connect(const std::string& callLine) {
+    auto user = std::make_unique<TelnetSession>(port_, kWait);
+    EXPECT_TRUE(user->connected());
+    EXPECT_TRUE(user->sendBytes(callLine + "\r\n"));
+    EXPECT_EQ(user->readUntil(kHintLine, kWait), kHintLine);
+    return user;
+  }
+
+  // Sends the bytes; the user must receive exactly the reply, and nothing
+  // before it.
+  void expectReply(TelnetSession& user, const std::string& bytes,
+                   const std::string& reply) {
+    EXPECT_TRUE(user.sendBytes(bytes));
+    EXPECT_EQ(user.readUntil(reply, kWait), reply) << user.pending();
+  }
+
+  // The sessions running now: the service's children.
+  std::vector<std::string> sessions() {
+    std::string pid = std::to_string(service_->pid());
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    std::vector<std::string> pids;
+    for (std::string child; children >> child;) pids.push_back(child);
+    return pids;
+  }
+
+  // Waits until every session has ended; true when they have.
+  bool sessionsEnd() {
+    auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!sessions().empty()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
+  AdapterBbs bbs_;
+  std::unique_ptr<BackgroundProgram> service_;
+  int port_ = 0;
+};
+
+TEST_F(KorvanSessionTest, EachLineGetsKorvansReplyByteForByte) {
+  startService();
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC-7");
+  expectReply(*user, "AT U\r\n", bbs_.korvanReply("<Q1ABC> *AT U"));
+  expectReply(*user, "to\r\n", bbs_.korvanReply("<Q1ABC> *TO"));
+  expectReply(*user, "I\r\n", bbs_.korvanReply("<Q1ABC> *AT I"));
+  expectReply(*user, "?\r\n", bbs_.korvanReply("<Q1ABC> *AT ?"));
+  expectReply(*user, "list all\r\n", kHintLine);
+  EXPECT_TRUE(user->sendBytes("BYE\r\n"));
+  EXPECT_EQ(user->readUntilClosed(kWait), "");
+  EXPECT_TRUE(user->closed());
+  EXPECT_TRUE(sessionsEnd());
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+TEST_F(KorvanSessionTest, TelnetCommandsAndEraseBytesAreTakenOutOfTheLine) {
+  startService();
+  std::unique_ptr<TelnetSession> user =
+      connect("\xFF\xFD\x01\xFF\xFB\x03Q1ABC");
+  expectReply(*user,
+              "\xFF\xFB\x18"
+              "AX\bT U\r\n",
+              bbs_.korvanReply("<Q1ABC> *AT U"));
+  expectReply(*user, "Q\x7FTO\r\n", bbs_.korvanReply("<Q1ABC> *TO"));
+  expectReply(*user, "A\xFF\xFA\x18\x01x\xFF\xF0T\r\n",
+              bbs_.korvanReply("<Q1ABC> *AT"));
+}
+
+TEST_F(KorvanSessionTest, SixtyFourUsersAtOnceEachGetTheirOwnReplies) {
+  startService();
+  struct User {
+    std::string call;
+    std::unique_ptr<TelnetSession> session;
+  };
+  std::vector<User> users;
+  for (int i = 0; i < 64; ++i) {
+    std::string call = "Q1";
+    call += static_cast<char>('A' + i / 26);
+    call += static_cast<char>('A' + i % 26);
+    users.push_back({call, connect(call + "-" + std::to_string(i % 16))});
+  }
+  EXPECT_EQ(sessions().size(), 64u);
+  const char* requests[] = {"AT U", "TO", "AT"};
+  // Every user asks before any reply is read, then again the other way.
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      std::string request = requests[(i + round) % 3];
+      EXPECT_TRUE(users[i].session->sendBytes(request + "\r\n"));
+    }
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      std::string request = requests[(i + round) % 3];
+      std::string reply =
+          bbs_.korvanReply("<" + users[i].call + "> *" + request);
+      EXPECT_EQ(users[i].session->readUntil(reply, kWait), reply)
+          << users[i].call << " " << request;
+    }
+  }
+  for (User& user : users) EXPECT_TRUE(user.session->sendBytes("B\r\n"));
+  EXPECT_TRUE(sessionsEnd());
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+TEST_F(KorvanSessionTest, ASilentUserIsLeftAfterTheIdleLimit) {
+  startService({"--idle", "1"});
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+  expectReply(*user, "AT\r\n", bbs_.korvanReply("<Q1ABC> *AT"));
+  EXPECT_EQ(user->readUntilClosed(kWait), "");
+  EXPECT_TRUE(user->closed());
+  EXPECT_TRUE(sessionsEnd());
+  EXPECT_NE(service_->standardError().find("no line within the idle limit"),
+            std::string::npos);
+}
+
+TEST_F(KorvanSessionTest, ALineOverOneThousandBytesEndsTheSession) {
+  startService();
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+  expectReply(*user, std::string(1000, 'A') + "\r\n", kHintLine);
+  EXPECT_TRUE(user->sendBytes(std::string(1001, 'A')));
+  EXPECT_EQ(user->readUntilClosed(kWait), "");
+  EXPECT_TRUE(user->closed());
+  EXPECT_TRUE(service_->waitForError("a line over the longest line"));
+}
+
+TEST_F(KorvanSessionTest, AFirstLineThatIsNoCallSignGetsNothing) {
+  startService();
+  for (const char* line : {"AT U", "Q1ABC;id", ""}) {
+    SCOPED_TRACE(line);
+    TelnetSession user(port_, kWait);
+    EXPECT_TRUE(user.sendBytes(std::string(line) + "\r\nAT\r\n"));
+    EXPECT_EQ(user.readUntilClosed(kWait), "");
+    EXPECT_TRUE(user.closed());
+  }
+  EXPECT_TRUE(sessionsEnd());
+}
+
+TEST_F(KorvanSessionTest,
+       AUserWhoGoesInTheMiddleOfRepliesEndsOnlyTheirSession) {
+  startService();
+  {
+    std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+    std::string requests;
+    for (int i = 0; i < 2000; ++i) requests += "AT\r\n";
+    EXPECT_TRUE(user->sendBytes(requests));
+    EXPECT_FALSE(user->readUntil("addresses as listed", kWait).empty());
+  }  // gone, with replies unread and more to come
+  EXPECT_TRUE(sessionsEnd());
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+  std::unique_ptr<TelnetSession> next = connect("Q2ABC");
+  expectReply(*next, "AT U\r\n", bbs_.korvanReply("<Q2ABC> *AT U"));
+}
+
+TEST_F(KorvanSessionTest, AUserWhoClosesEndsTheSession) {
+  startService();
+  connect("Q1ABC");
+  EXPECT_TRUE(sessionsEnd());
+  EXPECT_EQ(service_->standardError().find("korvan-session:"),
+            std::string::npos)
+      << service_->standardError();
+}
+
+}  // namespace
+}  // namespace korvan
