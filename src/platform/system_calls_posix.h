@@ -35,9 +35,6 @@ struct SystemCalls {
   // Sockets.
   int (*socket)(int domain, int type, int protocol);
   int (*connect)(int fd, const sockaddr* address, socklen_t size);
-  int (*bind)(int fd, const sockaddr* address, socklen_t size);
-  int (*listen)(int fd, int backlog);
-  int (*accept4)(int fd, sockaddr* address, socklen_t* size, int flags);
   int (*getsockopt)(int fd, int level, int name, void* value, socklen_t* size);
   ssize_t (*send)(int fd, const void* buffer, size_t size, int flags);
   ssize_t (*recv)(int fd, void* buffer, size_t size, int flags);

@@ -61,6 +61,13 @@ std::size_t splitFields(std::string_view record,
   return found;
 }
 
+void countLine(std::string_view line, DatabaseLineCounts& counts) {
+  if (line.empty()) return;
+  ++counts.filled;
+  if (line.find(kUlsSeparator) != std::string_view::npos) ++counts.barred;
+  if (line.starts_with("EN|")) ++counts.enRecords;
+}
+
 }  // namespace
 
 void CallbookDatabase::add(std::string_view callSign, std::string_view name) {
@@ -146,19 +153,25 @@ DatabaseLine parseUlsLine(std::string_view line) {
 
 CallbookDatabase loadCallbookDatabase(std::istream& input,
                                       CallbookFormat format,
-                                      const BadLineReport& report) {
+                                      const BadLineReport& report,
+                                      DatabaseLineCounts* counts) {
   auto parse = format == CallbookFormat::kUls ? parseUlsLine : parseTextLine;
+  DatabaseLineCounts seen;
   CallbookDatabase database;
   std::string line;
   for (std::size_t number = 1; std::getline(input, line); ++number) {
     if (!line.empty() && line.back() == kCarriageReturn) line.pop_back();
+    countLine(line, seen);
     DatabaseLine parsed = parse(line);
     if (parsed.kind == DatabaseLine::Kind::kEntry) {
+      ++seen.entries;
       database.add(parsed.callSign, parsed.name);
     } else if (parsed.kind == DatabaseLine::Kind::kMalformed) {
+      ++seen.malformed;
       report(number, parsed.problem);
     }
   }
+  if (counts != nullptr) *counts = seen;
   return database;
 }
 

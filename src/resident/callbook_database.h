@@ -75,12 +75,25 @@ DatabaseLine parseUlsLine(std::string_view line);
 using BadLineReport =
     std::function<void(std::size_t lineNumber, std::string_view problem)>;
 
+// What the lines of a database file held, whatever its format: enough to
+// tell a file that is no database of the format it was read as.
+struct DatabaseLineCounts {
+  std::size_t entries = 0;    // lines that gave an entry
+  std::size_t malformed = 0;  // lines reported as malformed
+  std::size_t filled = 0;     // lines that are not empty
+  std::size_t barred = 0;     // lines that hold a "|", as ULS records do
+  std::size_t enRecords = 0;  // lines that begin "EN|"
+
+  bool operator==(const DatabaseLineCounts&) const = default;
+};
+
 // Every line of input, numbered from 1 and ended by LF (a CR before it is
 // dropped). A malformed line goes to report and loading goes on; a call sign
-// that occurs again keeps its last entry.
+// that occurs again keeps its last entry. counts, when given, is filled in.
 CallbookDatabase loadCallbookDatabase(std::istream& input,
                                       CallbookFormat format,
-                                      const BadLineReport& report);
+                                      const BadLineReport& report,
+                                      DatabaseLineCounts* counts = nullptr);
 
 }  // namespace korvan
 

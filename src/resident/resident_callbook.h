@@ -37,6 +37,7 @@ class ResidentCallbook : public Multiplex {
   // is answering calls.
   void replaceDatabase(std::shared_ptr<const CallbookDatabase> database);
   std::shared_ptr<const CallbookDatabase> database() const;
+  std::uint8_t id() const { return id_; }
 
   void callInterrupt(const RegisterSet& in, RegisterSet& out) override;
   void callInterrupt(const RegisterSet& in, RegisterSet& out,

@@ -1,13 +1,70 @@
-// The resident program's server of the host system, chosen once here: the
-// Unix socket on POSIX, the named pipe on Windows. Both offer ServerSignals,
-// MultiplexServerOptions, MultiplexServer and multiplexSocketDirectory().
+// The resident program's server: it claims the place where callers reach
+// the resident program of one multiplex id, then answers every call by
+// handing it to a Multiplex (the resident program itself) and sending back
+// what it left. Callers are served side by side, each within its own
+// deadline, so a caller that stalls holds up nobody else. The host system's
+// implementation is chosen by the build (resident_server_posix.cc,
+// resident_server_win32.cc).
 #ifndef KORVAN_RESIDENT_RESIDENT_SERVER_H_
 #define KORVAN_RESIDENT_RESIDENT_SERVER_H_
 
-#if defined(_WIN32)
-#include "resident/resident_server_win32.h"
-#else
-#include "resident/resident_server_posix.h"
-#endif
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/multiplex.h"
+#include "platform/multiplex_caller.h"
+#include "resident/resident_log.h"
+
+namespace korvan {
+
+// A failure of the server, in the words the sysop reads.
+class ResidentFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ResidentServerOptions {
+  // Where callers look for resident programs; empty: where those of this
+  // user look (on POSIX, multiplexSocketDirectory()).
+  std::string directory;
+  std::uint8_t id = 0;
+  // How long one caller may take from connecting to its answer.
+  std::chrono::milliseconds callerLimit = kConversationLimit;
+  // The most callers served at once; more wait their turn.
+  std::size_t callerCount = 128;
+};
+
+class ResidentServer {
+ public:
+  virtual ~ResidentServer() = default;
+
+  // Where callers reach the server (the socket's path).
+  virtual const std::string& address() const = 0;
+
+  // From now on callers reach this server; they wait for serve to answer.
+  // Raises ResidentFailure when the place cannot be taken.
+  virtual void open() = 0;
+
+  // Answers calls through handler until the program is asked to stop, and
+  // names what asked (SIGTERM, SIGINT). A request to load the database again
+  // (SIGHUP) calls reload, which must not block. Raises ResidentFailure.
+  virtual std::string serve(Multiplex& handler,
+                            const std::function<void()>& reload) = 0;
+};
+
+// Claims the id for this program before anything slow is done: the place
+// for callers is made ready (refused when it cannot be trusted) and nobody
+// may already answer under the id. From here on, requests to stop or load
+// again are caught and kept for serve. Nothing answers callers until open.
+// Raises ResidentFailure, in words that say what is wrong.
+std::unique_ptr<ResidentServer> claimResidentServer(
+    ResidentServerOptions options, ResidentLog log);
+
+}  // namespace korvan
 
 #endif  // KORVAN_RESIDENT_RESIDENT_SERVER_H_

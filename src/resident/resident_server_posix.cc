@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
-#include "errors/run_error.h"
-#include "platform/error_numbers_posix.h"
 #include "platform/multiplex_format.h"
 #include "platform/system_calls_posix.h"
 #include "resident/resident_answer.h"
@@ -122,11 +121,11 @@ int pollTimeout(const std::vector<Caller>& callers,
 
 // Takes the waiting callers up to the limit; false when the process is out
 // of descriptors or memory for more.
-bool acceptCallers(int listener, const MultiplexServerOptions& options,
+bool acceptCallers(int listener, const ResidentServerOptions& options,
                    std::vector<Caller>& callers) {
   while (callers.size() < options.callerCount) {
-    int fd = systemCalls().accept4(listener, nullptr, nullptr,
-                                   SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd =
+        ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return errno == EAGAIN || errno == EWOULDBLOCK;
@@ -151,11 +150,28 @@ bool someoneListens(const std::string& path) {
   return errno == EAGAIN || errno == EINPROGRESS;
 }
 
+std::string withReason(const std::string& what, int err) {
+  return what + ": " + std::strerror(err);
+}
+
+ResidentServerOptions withDirectory(ResidentServerOptions options) {
+  if (options.directory.empty()) options.directory = multiplexSocketDirectory();
+  return options;
+}
+
+std::string signalName(int signal) {
+  if (signal == SIGTERM) return "SIGTERM";
+  if (signal == SIGINT) return "SIGINT";
+  return "signal " + std::to_string(signal);
+}
+
 }  // namespace
 
-ServerSignals::ServerSignals() {
+ServerSignals::ServerSignals() : previousWriteEnd_(signalQueueWriteEnd) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) raiseErrno(errno, "");
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw ResidentFailure(withReason("cannot catch signals", errno));
+  }
   readEnd_ = UniqueFd(ends[0]);
   writeEnd_ = UniqueFd(ends[1]);
   signalQueueWriteEnd = ends[1];
@@ -172,7 +188,7 @@ ServerSignals::~ServerSignals() {
   for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
     ::sigaction(kCaughtSignals[i], &previous_[i], nullptr);
   }
-  signalQueueWriteEnd = -1;
+  signalQueueWriteEnd = previousWriteEnd_;
 }
 
 std::optional<int> ServerSignals::take() {
@@ -190,16 +206,24 @@ void ServerSignals::queue(int signal) {
   errno = savedErrno;
 }
 
-MultiplexServer::MultiplexServer(MultiplexServerOptions options, ServerLog log)
-    : options_(std::move(options)),
+std::unique_ptr<ResidentServer> claimResidentServer(
+    ResidentServerOptions options, ResidentLog log) {
+  return std::make_unique<ResidentServerPosix>(std::move(options),
+                                               std::move(log));
+}
+
+ResidentServerPosix::ResidentServerPosix(ResidentServerOptions options,
+                                         ResidentLog log)
+    : options_(withDirectory(std::move(options))),
       log_(std::move(log)),
       path_(multiplexSocketPath(options_.directory, options_.id)) {
   claimDirectory();
-  clearStaleSocket();
-  listenOnSocket();
+  staleSocketLeft();
+  signals_.emplace();
 }
 
-MultiplexServer::~MultiplexServer() {
+ResidentServerPosix::~ResidentServerPosix() {
+  if (!listener_.valid()) return;
   struct stat info;
   if (systemCalls().lstat(path_.c_str(), &info) == 0 &&
       S_ISSOCK(info.st_mode) && info.st_dev == socketDevice_ &&
@@ -208,74 +232,76 @@ MultiplexServer::~MultiplexServer() {
   }
 }
 
-void MultiplexServer::claimDirectory() {
+std::string ResidentServerPosix::alreadyServed() const {
+  return "another korvan-callbook is already serving id " +
+         multiplexIdName(options_.id) + " on " + path_;
+}
+
+void ResidentServerPosix::claimDirectory() {
   const std::string& directory = options_.directory;
   if (systemCalls().mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-    int err = errno;
-    refuse(errorNumberForErrno(err, directory),
-           "cannot create the socket directory " + directory + ": " +
-               std::strerror(err));
+    throw ResidentFailure(
+        withReason("cannot create the socket directory " + directory, errno));
   }
   if (!socketDirectoryIsTrusted(directory)) {
-    refuse(kErrorPathFileAccess,
-           "the socket directory " + directory +
-               " is not trusted: it must be a directory (not a link) owned "
-               "by this user and writable by nobody else");
+    throw ResidentFailure(
+        "the socket directory " + directory +
+        " is not trusted: it must be a directory (not a link) owned by this "
+        "user and writable by nobody else");
   }
 }
 
-void MultiplexServer::clearStaleSocket() {
+bool ResidentServerPosix::staleSocketLeft() {
   struct stat info;
-  if (systemCalls().lstat(path_.c_str(), &info) != 0) return;
+  if (systemCalls().lstat(path_.c_str(), &info) != 0) return false;
   if (!S_ISSOCK(info.st_mode)) {
-    refuse(kErrorPathFileAccess, path_ + " is in the way and is no socket");
+    throw ResidentFailure(path_ + " is in the way and is no socket");
   }
-  if (someoneListens(path_)) {
-    refuse(kErrorPermissionDenied,
-           "another resident program is listening on " + path_);
-  }
+  if (someoneListens(path_)) throw ResidentFailure(alreadyServed());
+  return true;
+}
+
+void ResidentServerPosix::removeStaleSocket() {
   if (systemCalls().unlink(path_.c_str()) != 0 && errno != ENOENT) {
-    int err = errno;
-    refuse(
-        errorNumberForErrno(err, path_),
-        "cannot remove the stale socket " + path_ + ": " + std::strerror(err));
+    throw ResidentFailure(
+        withReason("cannot remove the stale socket " + path_, errno));
   }
   log_("removed the stale socket " + path_);
 }
 
-void MultiplexServer::listenOnSocket() {
+void ResidentServerPosix::open() {
+  if (staleSocketLeft()) removeStaleSocket();
+  listenOnSocket();
+}
+
+void ResidentServerPosix::listenOnSocket() {
   std::optional<sockaddr_un> address = unixSocketAddress(path_);
-  if (!address) refuse(kErrorBadFileName, "socket path too long: " + path_);
-  listener_ = newStreamSocket();
-  if (!listener_.valid() ||
-      systemCalls().bind(listener_.get(),
-                         reinterpret_cast<const sockaddr*>(&*address),
-                         sizeof *address) != 0) {
-    int err = errno;
-    listener_ = UniqueFd();
-    refuse(err == EADDRINUSE ? kErrorPermissionDenied
-                             : errorNumberForErrno(err, path_),
-           "cannot bind " + path_ + ": " + std::strerror(err));
+  if (!address) {
+    throw ResidentFailure("the socket path " + path_ + " is too long");
   }
+  UniqueFd listener = newStreamSocket();
+  if (!listener.valid()) {
+    throw ResidentFailure(withReason("cannot make a socket", errno));
+  }
+  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address),
+             sizeof *address) != 0) {
+    if (errno == EADDRINUSE) throw ResidentFailure(alreadyServed());
+    throw ResidentFailure(withReason("cannot bind " + path_, errno));
+  }
+  listener_ = std::move(listener);
   struct stat info;
   if (systemCalls().lstat(path_.c_str(), &info) == 0) {
     socketDevice_ = info.st_dev;
     socketInode_ = info.st_ino;
   }
-  if (systemCalls().listen(listener_.get(), SOMAXCONN) != 0) {
-    int err = errno;
-    refuse(errorNumberForErrno(err, path_),
-           "cannot listen on " + path_ + ": " + std::strerror(err));
+  if (::listen(listener_.get(), SOMAXCONN) != 0) {
+    throw ResidentFailure(withReason("cannot listen on " + path_, errno));
   }
 }
 
-void MultiplexServer::refuse(int number, const std::string& why) {
-  log_(why);
-  raiseError(number);
-}
-
-int MultiplexServer::serve(Multiplex& handler, ServerSignals& signals,
-                           const std::function<void()>& reload) {
+std::string ResidentServerPosix::serve(Multiplex& handler,
+                                       const std::function<void()>& reload) {
+  ServerSignals& signals = *signals_;
   std::vector<Caller> callers;
   std::optional<Deadline> acceptPause;
   for (;;) {
@@ -291,10 +317,13 @@ int MultiplexServer::serve(Multiplex& handler, ServerSignals& signals,
     }
     int ready = systemCalls().poll(watched.data(), watched.size(),
                                    pollTimeout(callers, acceptPause));
-    if (ready < 0 && errno != EINTR) raiseErrno(errno, path_);
+    if (ready < 0 && errno != EINTR) {
+      throw ResidentFailure(
+          withReason("cannot wait for callers on " + path_, errno));
+    }
 
     while (std::optional<int> signal = signals.take()) {
-      if (*signal != SIGHUP) return *signal;
+      if (*signal != SIGHUP) return signalName(*signal);
       reload();
     }
 

@@ -1,8 +1,6 @@
-// The resident program's side of the multiplex socket: it claims the socket
-// of one multiplex id, then answers every call frame by handing the call to a
-// Multiplex (the resident program itself) and sending back what it left.
-// Callers are served side by side, each within its own deadline, so a
-// caller that stalls holds up nobody else.
+// The resident server on POSIX: a Unix-domain stream socket, mux-HH in the
+// socket directory of this user, and the signals that stop the program or
+// make it load its database again.
 #ifndef KORVAN_RESIDENT_RESIDENT_SERVER_POSIX_H_
 #define KORVAN_RESIDENT_RESIDENT_SERVER_POSIX_H_
 
@@ -10,21 +8,20 @@
 #include <sys/types.h>
 
 #include <array>
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/multiplex.h"
 #include "platform/multiplex_socket_posix.h"
+#include "resident/resident_log.h"
+#include "resident/resident_server.h"
 
 namespace korvan {
 
 // SIGTERM, SIGINT and SIGHUP, caught for the life of the object and queued
-// on a pipe that the server watches. Only one may live at a time.
+// on a pipe that the server watches. Objects nest: the latest catches the
+// signals, and one that goes hands them back to the one before.
 class ServerSignals {
  public:
   ServerSignals();
@@ -42,48 +39,37 @@ class ServerSignals {
  private:
   UniqueFd readEnd_;
   UniqueFd writeEnd_;
+  int previousWriteEnd_ = -1;
   std::array<struct sigaction, 3> previous_{};
 };
 
-using ServerLog = std::function<void(std::string_view line)>;
-
-struct MultiplexServerOptions {
-  std::string directory;
-  std::uint8_t id = 0;
-  // How long one caller may take from connecting to its answer.
-  std::chrono::milliseconds callerLimit = kConversationLimit;
-  // The most callers served at once; more wait in the listen queue.
-  std::size_t callerCount = 128;
-};
-
-class MultiplexServer {
+class ResidentServerPosix : public ResidentServer {
  public:
-  // Claims the socket: creates the directory (mode 0700) when it is missing,
-  // refuses an untrusted one, refuses while a live program answers on the
-  // socket, removes a stale one, then listens. A refusal is logged and
-  // raised as the failure's error number.
-  MultiplexServer(MultiplexServerOptions options, ServerLog log);
+  // Creates the socket directory (mode 0700) when it is missing, refuses an
+  // untrusted one, refuses while a live program answers on the socket or
+  // something that is no socket is in its place; then catches the signals.
+  ResidentServerPosix(ResidentServerOptions options, ResidentLog log);
   // Removes the socket, unless another program has put its own in its place.
-  ~MultiplexServer();
-  MultiplexServer(const MultiplexServer&) = delete;
-  MultiplexServer& operator=(const MultiplexServer&) = delete;
+  ~ResidentServerPosix() override;
 
-  const std::string& socketPath() const { return path_; }
-
-  // Answers calls through handler until SIGTERM or SIGINT arrives, and
-  // returns that signal; SIGHUP calls reload, which must not block.
-  int serve(Multiplex& handler, ServerSignals& signals,
-            const std::function<void()>& reload);
+  const std::string& address() const override { return path_; }
+  // Removes a stale socket, then listens.
+  void open() override;
+  std::string serve(Multiplex& handler,
+                    const std::function<void()>& reload) override;
 
  private:
   void claimDirectory();
-  void clearStaleSocket();
+  // Whether a socket nobody answers on is left in the socket's place.
+  bool staleSocketLeft();
+  void removeStaleSocket();
   void listenOnSocket();
-  [[noreturn]] void refuse(int number, const std::string& why);
+  std::string alreadyServed() const;
 
-  MultiplexServerOptions options_;
-  ServerLog log_;
+  ResidentServerOptions options_;
+  ResidentLog log_;
   std::string path_;
+  std::optional<ServerSignals> signals_;
   UniqueFd listener_;
   dev_t socketDevice_ = 0;
   ino_t socketInode_ = 0;

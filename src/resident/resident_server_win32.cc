@@ -11,9 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "errors/run_error.h"
 #include "platform/dos_names_win32.h"
-#include "platform/error_numbers_win32.h"
 #include "platform/multiplex_format.h"
 #include "platform/system_calls_win32.h"
 #include "resident/resident_answer.h"
@@ -105,6 +103,21 @@ int takeSignals(ServerSignals& signals, const std::function<void()>& reload) {
   return stopSignal;
 }
 
+std::string withWindowsError(const std::string& what, DWORD error) {
+  return what + ": Windows error " + std::to_string(error);
+}
+
+std::string signalName(int signal) {
+  if (signal == SIGTERM) return "SIGTERM";
+  if (signal == SIGINT) return "SIGINT";
+  return "signal " + std::to_string(signal);
+}
+
+ResidentServerOptions withPrefix(ResidentServerOptions options) {
+  if (options.directory.empty()) options.directory = multiplexPipePrefix();
+  return options;
+}
+
 // Whether a program serves the pipe right now.
 bool someoneServes(const std::wstring& name) {
   if (systemCalls().waitNamedPipe(name.c_str(), 1)) return true;
@@ -117,7 +130,10 @@ bool someoneServes(const std::wstring& name) {
 
 ServerSignals::ServerSignals()
     : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-  if (!event_.valid()) raiseLastWindowsError();
+  if (!event_.valid()) {
+    throw ResidentFailure(
+        withWindowsError("cannot catch console events", GetLastError()));
+  }
   {
     std::lock_guard lock(signalMutex);
     queuedSignals.clear();
@@ -149,27 +165,34 @@ void ServerSignals::queue(int signal) {
   if (signalEvent != nullptr) SetEvent(signalEvent);
 }
 
-MultiplexServer::MultiplexServer(MultiplexServerOptions options, ServerLog log)
-    : options_(std::move(options)),
-      log_(std::move(log)),
-      name_(multiplexPipeName(options_.prefix, options_.id)) {
-  if (someoneServes(wideName(name_))) {
-    refuse(kErrorPermissionDenied,
-           "another resident program is serving " + name_);
-  }
-  waiting_ = newInstance(true);
+std::unique_ptr<ResidentServer> claimResidentServer(
+    ResidentServerOptions options, ResidentLog log) {
+  return std::make_unique<ResidentServerWin32>(std::move(options),
+                                               std::move(log));
 }
 
-MultiplexServer::~MultiplexServer() = default;
+ResidentServerWin32::ResidentServerWin32(ResidentServerOptions options,
+                                         ResidentLog log)
+    : options_(withPrefix(std::move(options))),
+      log_(std::move(log)),
+      name_(multiplexPipeName(options_.directory, options_.id)) {
+  if (someoneServes(wideName(name_))) throw ResidentFailure(alreadyServed());
+  signals_.emplace();
+}
 
-UniqueHandle MultiplexServer::newInstance(bool first) {
+std::string ResidentServerWin32::alreadyServed() const {
+  return "another korvan-callbook is already serving id " +
+         multiplexIdName(options_.id) + " on " + name_;
+}
+
+void ResidentServerWin32::open() { waiting_ = newInstance(true); }
+
+UniqueHandle ResidentServerWin32::newInstance(bool first) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(
           ownPipeSecurity().c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
-    DWORD error = GetLastError();
-    refuse(errorNumberForWindowsError(error), "cannot make the security of " +
-                                                  name_ + ": Windows error " +
-                                                  std::to_string(error));
+    throw ResidentFailure(withWindowsError(
+        "cannot make the security of " + name_, GetLastError()));
   }
   SECURITY_ATTRIBUTES security{};
   security.nLength = sizeof security;
@@ -185,25 +208,26 @@ UniqueHandle MultiplexServer::newInstance(bool first) {
   DWORD error = GetLastError();
   LocalFree(descriptor);
   if (!instance.valid()) {
-    refuse(error == ERROR_ACCESS_DENIED ? kErrorPermissionDenied
-                                        : errorNumberForWindowsError(error),
-           "cannot create the pipe " + name_ + ": Windows error " +
-               std::to_string(error));
+    // The first instance is refused while another program holds the pipe.
+    if (first && error == ERROR_ACCESS_DENIED) {
+      throw ResidentFailure(alreadyServed());
+    }
+    throw ResidentFailure(
+        withWindowsError("cannot create the pipe " + name_, error));
   }
   return instance;
 }
 
-void MultiplexServer::refuse(int number, const std::string& why) {
-  log_(why);
-  raiseError(number);
-}
-
-int MultiplexServer::serve(Multiplex& handler, ServerSignals& signals,
-                           const std::function<void()>& reload) {
+std::string ResidentServerWin32::serve(Multiplex& handler,
+                                       const std::function<void()>& reload) {
+  ServerSignals& signals = *signals_;
   std::mutex handlerMutex;
   std::list<Worker> workers;
   UniqueHandle connected(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!connected.valid()) raiseLastWindowsError();
+  if (!connected.valid()) {
+    throw ResidentFailure(withWindowsError(
+        "cannot wait for callers on " + name_, GetLastError()));
+  }
   auto reap = [&workers](bool all) {
     for (auto it = workers.begin(); it != workers.end();) {
       if (all || it->done) {
@@ -269,7 +293,7 @@ int MultiplexServer::serve(Multiplex& handler, ServerSignals& signals,
         });
   }
   reap(true);
-  return stopSignal;
+  return signalName(stopSignal);
 }
 
 }  // namespace korvan

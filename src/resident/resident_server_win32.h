@@ -1,25 +1,23 @@
-// The resident program's side of the multiplex pipe on Windows: it claims the
-// pipe of one multiplex id, then answers every call frame by handing the call
-// to a Multiplex (the resident program itself) and sending back what it
-// left. Each caller is served on a thread of its own within its deadline, so
-// a caller that stalls holds up nobody else; the resident program itself is
-// called by one caller at a time.
+// The resident server on Windows: the named pipe of one multiplex id,
+// \\.\pipe\korvan-<SID>-mux-HH, and the console events that stop the
+// program or make it load its database again. Each caller is served on a
+// thread of its own within its deadline, so a caller that stalls holds up
+// nobody else; the resident program itself is called by one caller at a
+// time.
 #ifndef KORVAN_RESIDENT_RESIDENT_SERVER_WIN32_H_
 #define KORVAN_RESIDENT_RESIDENT_SERVER_WIN32_H_
 
 #include <windows.h>
 
-#include <chrono>
 #include <csignal>
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/multiplex.h"
 #include "platform/multiplex_pipe_win32.h"
+#include "resident/resident_log.h"
+#include "resident/resident_server.h"
 
 namespace korvan {
 
@@ -45,45 +43,29 @@ class ServerSignals {
   UniqueHandle event_;
 };
 
-// Where this user's resident programs are found: the start of their pipe
-// names, \\.\pipe\korvan-<SID>.
-inline std::string multiplexSocketDirectory() { return multiplexPipePrefix(); }
-
-using ServerLog = std::function<void(std::string_view line)>;
-
-struct MultiplexServerOptions {
-  std::string prefix;  // the start of the pipe name
-  std::uint8_t id = 0;
-  // How long one caller may take from connecting to its answer.
-  std::chrono::milliseconds callerLimit = kConversationLimit;
-  // The most callers served at once; more wait for a free pipe instance.
-  std::size_t callerCount = 128;
-};
-
-class MultiplexServer {
+class ResidentServerWin32 : public ResidentServer {
  public:
-  // Claims the pipe: refuses while a live program serves it, then creates
-  // its first instance, owned by this user and open to this user alone. A
-  // refusal is logged and raised as the failure's error number.
-  MultiplexServer(MultiplexServerOptions options, ServerLog log);
-  ~MultiplexServer();
-  MultiplexServer(const MultiplexServer&) = delete;
-  MultiplexServer& operator=(const MultiplexServer&) = delete;
+  // Refuses while a live program serves the pipe; then catches the console
+  // events. The options' directory is the start of the pipe name (empty:
+  // multiplexPipePrefix()).
+  ResidentServerWin32(ResidentServerOptions options, ResidentLog log);
+  ~ResidentServerWin32() override = default;
 
-  const std::string& socketPath() const { return name_; }
-
-  // Answers calls through handler until SIGTERM or SIGINT arrives, and
-  // returns that signal; SIGBREAK calls reload, which must not block.
-  int serve(Multiplex& handler, ServerSignals& signals,
-            const std::function<void()>& reload);
+  const std::string& address() const override { return name_; }
+  // Creates the pipe's first instance, owned by this user and open to this
+  // user alone.
+  void open() override;
+  std::string serve(Multiplex& handler,
+                    const std::function<void()>& reload) override;
 
  private:
   UniqueHandle newInstance(bool first);
-  [[noreturn]] void refuse(int number, const std::string& why);
+  std::string alreadyServed() const;
 
-  MultiplexServerOptions options_;
-  ServerLog log_;
+  ResidentServerOptions options_;
+  ResidentLog log_;
   std::string name_;
+  std::optional<ServerSignals> signals_;
   UniqueHandle waiting_;  // the instance that waits for the next caller
 };
 

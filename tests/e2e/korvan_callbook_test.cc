@@ -199,7 +199,8 @@ TEST_F(KorvanCallbookTest, SecondProgramOnTheSameIdRefusesToStart) {
   std::unique_ptr<BackgroundProgram> second = start({"--db", "callbook.txt"});
   ProgramResult result = second->wait();
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find("another resident program"),
+  EXPECT_NE(result.standardError.find(
+                "another korvan-callbook is already serving id 99h"),
             std::string::npos)
       << result.standardError;
   EXPECT_TRUE(first->running());
@@ -298,6 +299,119 @@ TEST_F(KorvanCallbookTest, SighupLoadsTheDatabaseAgain) {
   EXPECT_TRUE(callbook->running());
 }
 
+TEST_F(KorvanCallbookTest, ReloadOfAnUnfitDatabaseKeepsTheOldNames) {
+  std::unique_ptr<BackgroundProgram> callbook = startServing();
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"empty", "", "the database callbook.txt gives no entry"},
+      {"mostly malformed", "Q1ABC Almina\nQ5ABC\nQ6ABC\n",
+       "the database callbook.txt has more malformed lines (2) than good "
+       "ones (1)"},
+  };
+  int refusals = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(dir_.file("callbook.txt"), c.text);
+    callbook->signal(SIGHUP);
+    ASSERT_TRUE(callbook->waitForError("reload refused", ++refusals))
+        << callbook->standardError();
+    EXPECT_NE(callbook->standardError().find(
+                  std::string("reload refused: ") + c.said +
+                  "; still serving the 4 entries loaded before"),
+              std::string::npos)
+        << callbook->standardError();
+    EXPECT_EQ(lookUp("Q1ABC"), "Alma");
+    EXPECT_EQ(lookUp("Q9ZZZ"), "Zora");
+  }
+  EXPECT_TRUE(callbook->running());
+}
+
+TEST_F(KorvanCallbookTest, ForceServesAnUnfitDatabase) {
+  writeFile(dir_.file("callbook.txt"), "");
+  std::unique_ptr<BackgroundProgram> callbook =
+      startServing({"--force", "--db", "callbook.txt"});
+  EXPECT_NE(callbook->standardError().find(
+                "the database callbook.txt gives no entry; served (--force)"),
+            std::string::npos)
+      << callbook->standardError();
+  EXPECT_EQ(lookUp("Q1ABC"), "") << "resident, knowing nobody";
+  writeFile(dir_.file("callbook.txt"), "Q1ABC Almina\nQ5ABC\nQ6ABC\n");
+  callbook->signal(SIGHUP);
+  ASSERT_TRUE(callbook->waitForError("served (--force)", 2))
+      << callbook->standardError();
+  EXPECT_EQ(lookUp("Q1ABC"), "Almina");
+}
+
+TEST_F(KorvanCallbookTest,
+       UnfitOrMistakenDatabasesAreRefusedOrWarnedAtTheStart) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string text;  // written to callbook.txt
+    int exitCode;      // 0: it serves
+    const char* said;
+  } cases[] = {
+      {"empty",
+       {"--db", "callbook.txt"},
+       "",
+       1,
+       "not serving: the database callbook.txt gives no entry (--force "
+       "serves it anyway)"},
+      {"mostly malformed",
+       {"--db", "callbook.txt"},
+       "Q1 A\nQ2\nQ3\n",
+       1,
+       "not serving: the database callbook.txt has more malformed lines (2) "
+       "than good ones (1)"},
+      {"a text list read as ULS",
+       {"--format", "uls", "--db", "callbook.txt"},
+       kCallbook,
+       1,
+       "warning: no line of callbook.txt is an EN record; is it the ULS "
+       "EN.dat, or a text list (--format text)?"},
+      {"the ULS dump read as text",
+       {"--db", kEnDat},
+       kCallbook,
+       0,
+       "hold a \"|\" as ULS records do; is it a ULS dump (--format uls)?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(dir_.file("callbook.txt"), c.text);
+    std::unique_ptr<BackgroundProgram> callbook = start(c.arguments);
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(callbook->waitForError(kServing))
+          << callbook->standardError();
+      callbook->signal(SIGTERM);
+    }
+    ProgramResult result = callbook->wait();
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_NE(result.standardError.find(c.said), std::string::npos)
+        << result.standardError;
+    EXPECT_FALSE(fileExists(socketPath()));
+  }
+}
+
+TEST_F(KorvanCallbookTest, SecondProgramIsRefusedBeforeReadingItsDatabase) {
+  std::unique_ptr<BackgroundProgram> first = startServing();
+  // A database that is never written: reading it would wait forever.
+  std::string fifo = dir_.file("never.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ProgramResult result = start({"--db", "never.txt"})->wait(10s);
+  EXPECT_EQ(result.exitCode, 1) << result.standardError;
+  EXPECT_NE(result.standardError.find(
+                "not serving: another korvan-callbook is already serving id "
+                "99h on " +
+                socketPath()),
+            std::string::npos)
+      << result.standardError;
+  EXPECT_EQ(result.standardError.find("loaded"), std::string::npos);
+  EXPECT_EQ(lookUp("Q1ABC"), "Alma") << "the first one goes on serving";
+}
+
 TEST_F(KorvanCallbookTest, MalformedLinesAreReportedAndLoadingGoesOn) {
   writeFile(dir_.file("callbook.txt"), "Q1ABC Alma\nQ2ABC\n\nQ3ABC Ola\n");
   std::unique_ptr<BackgroundProgram> callbook = startServing();
@@ -309,12 +423,13 @@ TEST_F(KorvanCallbookTest, MalformedLinesAreReportedAndLoadingGoesOn) {
 
 TEST_F(KorvanCallbookTest, ManyMalformedLinesAreCountedNotAllShown) {
   std::string text;
-  for (int i = 0; i < 150; ++i) text += "NONAME\n";
-  writeFile(dir_.file("callbook.txt"), text + "Q1ABC Alma\n");
+  // As many good lines as bad ones, so that the file is served.
+  for (int i = 0; i < 150; ++i) text += "NONAME\nQ1ABC Alma\n";
+  writeFile(dir_.file("callbook.txt"), text);
   std::unique_ptr<BackgroundProgram> callbook = startServing();
   const std::string& log = callbook->standardError();
-  EXPECT_NE(log.find("callbook.txt:100: "), std::string::npos);
-  EXPECT_EQ(log.find("callbook.txt:101: "), std::string::npos);
+  EXPECT_NE(log.find("callbook.txt:199: "), std::string::npos);
+  EXPECT_EQ(log.find("callbook.txt:201: "), std::string::npos);
   EXPECT_NE(log.find("150 malformed lines skipped (50 not shown)"),
             std::string::npos)
       << log;
@@ -351,7 +466,7 @@ TEST_F(KorvanCallbookTest, HelpAndVersion) {
   ProgramResult help = dir_.run("korvan-callbook", {"--help"});
   EXPECT_EQ(help.exitCode, 0);
   for (const char* part :
-       {"--mux ID", "--format", "--db FILE", "--version", "EN.dat",
+       {"--mux ID", "--format", "--db FILE", "--force", "--version", "EN.dat",
         "XDG_RUNTIME_DIR", "/tmp/korvan-<uid>/mux-HH", "SIGHUP", "SIGTERM",
         "Exit status"}) {
     EXPECT_NE(help.standardOutput.find(part), std::string::npos) << part;
@@ -453,6 +568,17 @@ TEST_F(KorvanWithCallbookTest, NameGoesIntoTheListingAndInformationReply) {
       korvanReply("@U7 <Q9ZZZ> *AT I").find("\r\nenjoyment and use, Q9ZZZ\r\n"),
       std::string::npos)
       << "without the callbook the call sign stays";
+}
+
+TEST_F(KorvanWithCallbookTest, NameStaysWhenAReloadFindsABrokenDatabase) {
+  std::unique_ptr<BackgroundProgram> callbook = startServing();
+  writeFile(dir_.file("callbook.txt"), "");
+  callbook->signal(SIGHUP);
+  ASSERT_TRUE(callbook->waitForError("reload refused"))
+      << callbook->standardError();
+  EXPECT_NE(
+      korvanReply("@U7 <Q9ZZZ> *AT I").find("\r\nenjoyment and use, Zora\r\n"),
+      std::string::npos);
 }
 
 }  // namespace

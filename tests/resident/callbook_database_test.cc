@@ -226,5 +226,45 @@ TEST(CallbookLoadTest, TheOtherFormatsLinesAreAllMalformed) {
   EXPECT_EQ(bad.size(), 2u);
 }
 
+TEST(CallbookLoadTest, LinesAreCountedByWhatTheyHold) {
+  struct Case {
+    const char* what;
+    std::string text;
+    CallbookFormat format;
+    DatabaseLineCounts counts;
+  } cases[] = {
+      {"text list",
+       "# c\nQ1ABC Alma\n\nQ2ABC\nQ3ABC Ola|x\n",
+       CallbookFormat::kText,
+       {.entries = 2, .malformed = 1, .filled = 4, .barred = 1}},
+      {"ULS dump read as text (a blank makes a line an entry)",
+       "EN|1|||Q1ABC|L|L1|Q, A|ALMA|\nHD|1|||Q1ABC\n",
+       CallbookFormat::kText,
+       {.entries = 1,
+        .malformed = 1,
+        .filled = 2,
+        .barred = 2,
+        .enRecords = 1}},
+      {"ULS dump",
+       "EN|1|||Q1ABC|L|L1|Q, A|ALMA|\r\nHD|1|||Q1ABC\r\nEN|2\r\n",
+       CallbookFormat::kUls,
+       {.entries = 1,
+        .malformed = 1,
+        .filled = 3,
+        .barred = 3,
+        .enRecords = 2}},
+      {"empty", "", CallbookFormat::kUls, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream input(c.text);
+    DatabaseLineCounts counts;
+    counts.filled = 99;
+    loadCallbookDatabase(
+        input, c.format, [](std::size_t, std::string_view) {}, &counts);
+    EXPECT_EQ(counts, c.counts);
+  }
+}
+
 }  // namespace
 }  // namespace korvan

@@ -1,0 +1,60 @@
+#include "resident/reloader.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace korvan {
+
+Reloader::Reloader(DatabaseSource source, ResidentCallbook& callbook,
+                   ResidentLog log)
+    : source_(std::move(source)), callbook_(callbook), log_(std::move(log)) {}
+
+Reloader::~Reloader() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void Reloader::request() {
+  std::lock_guard lock(mutex_);
+  if (loading_) {
+    again_ = true;
+    return;
+  }
+  if (thread_.joinable()) thread_.join();
+  loading_ = true;
+  thread_ = std::thread([this] { run(); });
+}
+
+void Reloader::run() {
+  for (;;) {
+    reload();
+    std::lock_guard lock(mutex_);
+    if (!again_) {
+      loading_ = false;
+      return;
+    }
+    again_ = false;
+  }
+}
+
+void Reloader::reload() {
+  log_("reloading " + source_.path);
+  std::optional<LoadedDatabase> fresh = loadDatabaseFile(source_, log_);
+  std::string kept = "still serving the " +
+                     std::to_string(callbook_.database()->size()) +
+                     " entries loaded before";
+  if (!fresh) {
+    log_("reload failed; " + kept);
+    return;
+  }
+  DatabaseVerdict verdict = judgeDatabase(source_, fresh->counts);
+  if (!verdict.serve) {
+    log_("reload refused: " + verdict.unfit + "; " + kept +
+         " (--force serves such a file)");
+    return;
+  }
+  if (!verdict.unfit.empty()) log_(verdict.unfit + "; served (--force)");
+  callbook_.replaceDatabase(std::move(fresh->database));
+}
+
+}  // namespace korvan

@@ -1,0 +1,25 @@
+#include "resident/resident_log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace korvan {
+
+void logToStandardError(std::string_view line) {
+  static std::mutex mutex;
+  std::string text = "korvan-callbook: ";
+  text.append(line);
+  text += '\n';
+  std::lock_guard lock(mutex);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string multiplexIdName(std::uint8_t id) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", id);
+  return text;
+}
+
+}  // namespace korvan

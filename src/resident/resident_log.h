@@ -1,0 +1,24 @@
+// The resident callbook's log: one line at a time, each a whole sentence in
+// plain words, on standard error when the program runs.
+#ifndef KORVAN_RESIDENT_RESIDENT_LOG_H_
+#define KORVAN_RESIDENT_RESIDENT_LOG_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korvan {
+
+using ResidentLog = std::function<void(std::string_view line)>;
+
+// Writes "korvan-callbook: LINE" to standard error, whole, from any thread.
+void logToStandardError(std::string_view line);
+
+// A multiplex id as the log names it: two upper-case hexadecimal digits and
+// "h" ("99h").
+std::string multiplexIdName(std::uint8_t id);
+
+}  // namespace korvan
+
+#endif  // KORVAN_RESIDENT_RESIDENT_LOG_H_
