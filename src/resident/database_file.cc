@@ -62,9 +62,10 @@ std::optional<LoadedDatabase> loadDatabaseFile(const DatabaseSource& source,
        formatWarnings(path, source.format, loaded.counts)) {
     log(warning);
   }
-  log("loaded " + std::to_string(database->size()) + " entries from " + path +
-      " in " + seconds(std::chrono::steady_clock::now() - start) +
-      skippedLines(badLines));
+  loaded.summary = "loaded " + std::to_string(database->size()) +
+                   " entries from " + path + " in " +
+                   seconds(std::chrono::steady_clock::now() - start) +
+                   skippedLines(badLines);
   loaded.database = std::move(database);
   return loaded;
 }

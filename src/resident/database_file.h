@@ -1,5 +1,5 @@
 // The database file as the resident callbook takes it: loaded whole, its
-// malformed lines and its summary logged, and judged as a whole before it is
+// malformed lines and warnings logged, and judged as a whole before it is
 // served, so that a wrong file does not silently take the place of a good
 // database.
 #ifndef KORVAN_RESIDENT_DATABASE_FILE_H_
@@ -31,11 +31,14 @@ struct DatabaseSource {
 struct LoadedDatabase {
   std::shared_ptr<const CallbookDatabase> database;
   DatabaseLineCounts counts;
+  // "loaded N entries from F in T s[, M malformed lines skipped]", for the
+  // log once the database serves or is refused.
+  std::string summary;
 };
 
-// Loads the file whole. Each malformed line (the first kReportedBadLines),
-// each warning and the summary go to log; nothing when the file cannot be
-// read, which log is told.
+// Loads the file whole. Each malformed line (the first kReportedBadLines)
+// and each warning go to log; nothing when the file cannot be read, which
+// log is told.
 std::optional<LoadedDatabase> loadDatabaseFile(const DatabaseSource& source,
                                                const ResidentLog& log);
 

@@ -49,12 +49,16 @@ void Reloader::reload() {
   }
   DatabaseVerdict verdict = judgeDatabase(source_, fresh->counts);
   if (!verdict.serve) {
+    log_(fresh->summary);
     log_("reload refused: " + verdict.unfit + "; " + kept +
          " (--force serves such a file)");
     return;
   }
-  if (!verdict.unfit.empty()) log_(verdict.unfit + "; served (--force)");
+  // Logged once the new database answers, so that a reader of the log may
+  // ask for the new names at once.
   callbook_.replaceDatabase(std::move(fresh->database));
+  log_(fresh->summary);
+  if (!verdict.unfit.empty()) log_(verdict.unfit + "; served (--force)");
 }
 
 }  // namespace korvan

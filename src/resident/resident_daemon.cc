@@ -20,6 +20,7 @@ std::shared_ptr<const CallbookDatabase> firstDatabase(
     const DatabaseSource& source, const ResidentLog& log) {
   std::optional<LoadedDatabase> loaded = loadDatabaseFile(source, log);
   if (!loaded) return nullptr;
+  log(loaded->summary);
   DatabaseVerdict verdict = judgeDatabase(source, loaded->counts);
   if (!verdict.serve) {
     log("not serving: " + verdict.unfit + " (--force serves it anyway)");

@@ -111,7 +111,7 @@ TEST(DatabaseWarningTest, FilesThatLookLikeTheOtherFormatAreWarnedAbout) {
   }
 }
 
-TEST(DatabaseFileTest, LoadLogsBadLinesWarningsAndTheSummary) {
+TEST(DatabaseFileTest, LoadLogsBadLinesAndWarningsAndSumsUp) {
   TempDir dir;
   writeFile(dir.file("EN.txt"),
             "EN|1|||Q1ABC|L|L1|QUIST, ALMA|ALMA|\nHD|1|||Q1ABC|A\n");
@@ -125,9 +125,10 @@ TEST(DatabaseFileTest, LoadLogsBadLinesWarningsAndTheSummary) {
       << log.all();
   EXPECT_TRUE(log.has("warning: most lines of EN.txt hold a \"|\""))
       << log.all();
-  EXPECT_TRUE(log.has("loaded 1 entries from EN.txt in ") &&
-              log.has(", 1 malformed lines skipped"))
-      << log.all();
+  EXPECT_TRUE(loaded->summary.starts_with("loaded 1 entries from EN.txt in "))
+      << loaded->summary;
+  EXPECT_TRUE(loaded->summary.ends_with(" s, 1 malformed lines skipped"))
+      << loaded->summary;
 }
 
 TEST(DatabaseFileTest, UnreadableFilesGiveNothingAndSaySo) {
