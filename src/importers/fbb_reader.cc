@@ -16,16 +16,20 @@ constexpr std::size_t kRecordsPerBlock = 4096;
 constexpr std::int64_t kEarliestTime = 315532800;
 constexpr std::int64_t kLatestTime = 4102444800;
 
+// Names and places may hold letters of a national code page; call signs,
+// addresses and zip codes are plain ASCII.
 bool isTextByte(char c) {
   auto byte = static_cast<unsigned char>(c);
   return byte >= 0x20 && byte != 0x7f;
 }
+bool isAsciiByte(char c) { return c >= 0x20 && c <= 0x7e; }
 
-bool isTextField(std::string_view record, TextField field) {
+bool isTextField(std::string_view record, TextField field,
+                 bool (*isByte)(char)) {
   std::string_view text;
   if (!fbb::textAt(record, field, text)) return false;
   for (char c : text) {
-    if (!isTextByte(c)) return false;
+    if (!isByte(c)) return false;
   }
   return true;
 }
@@ -37,9 +41,16 @@ bool isPlausibleTime(std::int64_t time) {
 // Why the record cannot be one the host wrote, or nothing.
 std::optional<std::string_view> implausibility(std::string_view record,
                                                const WpLayout& l) {
-  for (TextField field : {l.callsign, l.name, l.firstHomeBbs, l.secondHomeBbs,
-                          l.firstZip, l.secondZip, l.firstQth, l.secondQth}) {
-    if (!isTextField(record, field)) return "a text field is not text";
+  for (TextField field :
+       {l.callsign, l.firstHomeBbs, l.secondHomeBbs, l.firstZip, l.secondZip}) {
+    if (!isTextField(record, field, isAsciiByte)) {
+      return "a call sign, home BBS or zip code is not ASCII text";
+    }
+  }
+  for (TextField field : {l.name, l.firstQth, l.secondQth}) {
+    if (!isTextField(record, field, isTextByte)) {
+      return "a name or QTH is not text";
+    }
   }
   if (!isPlausibleTime(fbb::longAt(record, l.lastModified, l.longWidth)) ||
       !isPlausibleTime(fbb::longAt(record, l.lastSeen, l.longWidth))) {

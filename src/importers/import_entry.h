@@ -20,7 +20,7 @@ struct ImportEntry {
   std::string_view call;     // as the host wrote it, SSID and case included
   std::string_view homeBbs;  // the whole hierarchical address
   EntryKind kind = EntryKind::kUser;
-  std::optional<std::int64_t> lastSeen;  // Unix seconds; nothing if unknown
+  std::optional<std::int64_t> lastSeen = std::nullopt;  // Unix seconds
 };
 
 class EntrySink {

@@ -1,0 +1,107 @@
+// One entry a call, the newest, in the place the call first came; the
+// summary line; the file written from what is kept.
+#include "importers/kept_entries.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace korvan {
+namespace {
+
+using namespace std::string_view_literals;
+
+// An output that keeps its bytes, for the file KeptEntries writes.
+class StringOutput : public OutputFile {
+ public:
+  void write(std::string_view b) override { bytes.append(b); }
+  std::optional<Text> finish() override { return std::nullopt; }
+  std::string bytes;
+};
+
+std::string toOf(const MappedEntry& e) { return std::string(e.toAddress()); }
+std::string atOf(const MappedEntry& e) {
+  return std::string(e.at.data(), e.atLength);
+}
+
+class KeptEntriesTest : public ::testing::Test {
+ protected:
+  void add(std::string_view call, std::string_view home,
+           std::optional<std::int64_t> seen) {
+    kept_.entry({call, home, EntryKind::kUser, seen});
+  }
+
+  std::vector<std::string> problems_;
+  KeptEntries kept_{{20000, 90},
+                    [this](std::string_view p) { problems_.emplace_back(p); }};
+};
+
+TEST_F(KeptEntriesTest, NewestEntryOfACallWinsInItsFirstPlace) {
+  add("Q1AAA", "OLD", 100);
+  add("Q1BBB", "B1", 100);
+  add("q1aaa-3", "NEW", 200);  // the same TO address, newer
+  add("Q1AAA", "OLDER", 50);
+  add("Q1BBB", "B2", 100);  // as new: the later one wins
+  add("Q1CCC", "C1", std::nullopt);
+  add("Q1CCC", "C2", 0);  // any known time beats none
+  ASSERT_EQ(kept_.size(), 3u);
+  EXPECT_EQ(toOf(kept_.at(0)), "Q1AAA");
+  EXPECT_EQ(atOf(kept_.at(0)), "NEW");
+  EXPECT_EQ(atOf(kept_.at(1)), "B2");
+  EXPECT_EQ(atOf(kept_.at(2)), "C2");
+  EXPECT_EQ(kept_.summary(),
+            "read 7, kept 3 (3 stale), left out 4: 4 older entries of a call");
+}
+
+TEST_F(KeptEntriesTest, SummaryCountsEveryReasonAndReportsUnreadablePlaces) {
+  kept_.beginSource("WP.SYS");
+  add("Q1AAA", "Q2BBS", 20000 * 86400);
+  add("", "Q2BBS", 1);
+  add("Q1TOOLONG", "Q2BBS", 1);
+  add("Q1AAB", "?", 1);
+  kept_.unreadable("record 5", "a date is not a time between 1980 and 2099");
+  EXPECT_EQ(problems_, std::vector<std::string>{
+                           "WP.SYS, record 5: a date is not a time between "
+                           "1980 and 2099"});
+  EXPECT_EQ(kept_.summary(),
+            "read 5, kept 1 (0 stale), left out 4: 1 without a call sign, 1 "
+            "with a call sign over 6 bytes, 1 without a home BBS, 1 "
+            "unreadable");
+}
+
+TEST_F(KeptEntriesTest, ManyCallsAreKeptApartAndInOrder) {
+  // Enough calls to grow the table several times and fill two chunks.
+  constexpr int kCalls = 150000;
+  auto callOf = [](int i) {
+    std::string call = "Q";
+    for (int n = i, d = 0; d < 5; ++d, n /= 26) call += char('A' + n % 26);
+    return call;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kCalls; ++i) add(callOf(i), "Q2BBS", round);
+  }
+  ASSERT_EQ(kept_.size(), static_cast<std::size_t>(kCalls));
+  for (int i : {0, 1, 65535, 65536, kCalls - 1}) {
+    EXPECT_EQ(toOf(kept_.at(i)), callOf(i));
+    EXPECT_EQ(kept_.at(i).lastSeen, 1);
+  }
+}
+
+TEST_F(KeptEntriesTest, FileIsTheHeaderThenOneRecordAnEntry) {
+  add("Q1AAA", "Q2BBS.#23", 20000 * 86400);
+  add("Q1BBB", "Q3BBS", 1);
+  StringOutput out;
+  kept_.writeFile("from a test", out);
+  ASSERT_EQ(out.bytes.size(), 3 * kRecordSize);
+  std::string_view file = out.bytes;
+  EXPECT_EQ(file.substr(kReadFieldsEnd, 11), "from a test");
+  EXPECT_EQ(file.substr(kRecordSize + kTypeOffset, 2), "U\x00"sv);
+  EXPECT_EQ(file.substr(kRecordSize + kToLengthOffset, 18),
+            "\x05Q1AAA\x00\x05Q2BBS\x00\x00\x00\x00\x00"sv);
+  EXPECT_EQ(file.substr(2 * kRecordSize + kTypeOffset, 2), "U\x22"sv);
+  EXPECT_EQ(file.substr(2 * kRecordSize + kToLengthOffset, 18),
+            "\x05Q1BBB\x00\x05Q3BBS\x00\x00\x00\x00\x00"sv);
+}
+
+}  // namespace
+}  // namespace korvan
