@@ -1,13 +1,14 @@
 # Where `cmake --install` and the Debian package put Korvan: the programs in
 # bin/, their manual pages, the sample BBS directory and callbook under
-# share/doc/korvan/, and the callbook's systemd unit.
+# share/doc/korvan/, and the systemd units of the callbook and the sessions.
 include(GNUInstallDirs)
 
 set(KORVAN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/korvan)
 set(KORVAN_SYSTEMD_DIR lib/systemd/system)
 
 # Every program, in one rule.
-install(TARGETS korvan korvan-wp korvan-callbook
+install(TARGETS korvan korvan-wp korvan-callbook korvan-mail korvan-pg
+                korvan-session
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog are installed compressed (gzip -n: no name
@@ -35,6 +36,9 @@ endfunction()
 korvan_install_manual_page(korvan 8)
 korvan_install_manual_page(korvan-wp 1)
 korvan_install_manual_page(korvan-callbook 8)
+korvan_install_manual_page(korvan-mail 8)
+korvan_install_manual_page(korvan-pg 8)
+korvan_install_manual_page(korvan-session 8)
 
 # /usr/share/doc/korvan: the README, the copyright file and the changelog.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
@@ -52,24 +56,30 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs
                   ${PROJECT_SOURCE_DIR}/examples/callbook
         DESTINATION ${KORVAN_DOC_DIR}/examples)
 
-# The resident callbook's service.
+# The services: the resident callbook's, and the sessions' socket with the
+# service it starts for each connection. A unit that names a program does so
+# by its full path, known only when installing (`cmake --install --prefix`,
+# or the package's /usr), so it is made then from its .in file.
+set(korvan_configured_units korvan-session@.service)
 if(TARGET korvan-callbook)
-  # The unit names the program by its full path, known only when installing
-  # (`cmake --install --prefix`, or the package's /usr), so it is made then.
-  install(CODE "
-    set(KORVAN_INSTALLED_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
-    if(NOT IS_ABSOLUTE \"\${KORVAN_INSTALLED_BINDIR}\")
-      set(KORVAN_INSTALLED_BINDIR
-          \"\${CMAKE_INSTALL_PREFIX}/\${KORVAN_INSTALLED_BINDIR}\")
-    endif()
-    configure_file(\"${CMAKE_CURRENT_LIST_DIR}/korvan-callbook@.service.in\"
-                   \"${PROJECT_BINARY_DIR}/packaging/korvan-callbook@.service\"
-                   @ONLY)
+  list(APPEND korvan_configured_units korvan-callbook@.service)
+endif()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvan-session.socket
+        DESTINATION ${KORVAN_SYSTEMD_DIR})
+install(CODE "
+  set(KORVAN_INSTALLED_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  if(NOT IS_ABSOLUTE \"\${KORVAN_INSTALLED_BINDIR}\")
+    set(KORVAN_INSTALLED_BINDIR
+        \"\${CMAKE_INSTALL_PREFIX}/\${KORVAN_INSTALLED_BINDIR}\")
+  endif()
+  foreach(unit ${korvan_configured_units})
+    configure_file(\"${CMAKE_CURRENT_LIST_DIR}/\${unit}.in\"
+                   \"${PROJECT_BINARY_DIR}/packaging/\${unit}\" @ONLY)
     file(INSTALL
          DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${KORVAN_SYSTEMD_DIR}\"
          TYPE FILE
-         FILES \"${PROJECT_BINARY_DIR}/packaging/korvan-callbook@.service\")
-  ")
-endif()
+         FILES \"${PROJECT_BINARY_DIR}/packaging/\${unit}\")
+  endforeach()
+")
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

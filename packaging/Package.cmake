@@ -24,7 +24,10 @@ addresses) or which home addresses (TO addresses) it knows, with how many
 users each one has. The host BBS starts korvan once for every request.
 
 The package also holds korvan-wp, which makes and dumps white-pages files,
-and a sample BBS directory.")
+a sample BBS directory, and the adapters through which LinFBB and LinBPQ
+pass their users' requests to korvan: korvan-mail (an FBB server),
+korvan-pg (a PG program for FBB and BPQ) and korvan-session (a BPQ
+application, started for each connection by its systemd socket).")
 if(TARGET korvan-callbook)
   string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 

@@ -147,6 +147,27 @@ if [ -f "$unit" ]; then
   fi
 fi
 
+for program in korvan-mail korvan-pg korvan-session; do
+  [ -x "/usr/bin/$program" ] || fail "not installed: /usr/bin/$program"
+  man -w "$program" >/dev/null || fail "man -w $program finds nothing"
+  [ "$("/usr/bin/$program" --version)" = "$program $version" ] ||
+    fail "$program --version says $("/usr/bin/$program" --version)"
+done
+socket=/usr/lib/systemd/system/korvan-session.socket
+session=/usr/lib/systemd/system/korvan-session@.service
+[ -f "$socket" ] && [ -f "$session" ] || fail "the session units are not installed"
+grep -qx "ExecStart=/usr/bin/korvan-session" "$session" ||
+  fail "$session does not start /usr/bin/korvan-session"
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$scratch/units"
+  cp "$socket" "$scratch/units/"
+  cp "$session" "$scratch/units/korvan-session@1.service"
+  (cd "$scratch/units" && systemd-analyze verify --man=no \
+    korvan-session.socket korvan-session@1.service) 2>"$scratch/verify" ||
+    fail "$(cat "$scratch/verify")"
+  [ ! -s "$scratch/verify" ] || fail "systemd-analyze: $(cat "$scratch/verify")"
+fi
+
 step "removing the package"
 dpkg -r korvan
 for path in "${files[@]}"; do
