@@ -34,60 +34,66 @@ ResidentSettings served(std::string path, std::uint8_t id = 0x99,
   return settings;
 }
 
-TEST(ResidentArgumentsTest, CommandLinesGiveTheirSettingsOrTheirFault) {
+std::string commandLine(const std::vector<std::string_view>& args) {
+  std::string line = "korvan-callbook";
+  for (std::string_view arg : args) line.append(" ").append(arg);
+  return line;
+}
+
+TEST(ResidentArgumentsTest, CommandLinesToServeGiveTheirSettings) {
+  struct Case {
+    std::vector<std::string_view> args;
+    ResidentSettings settings;
+  } cases[] = {
+      {{"--db", "cb.txt"}, served("cb.txt")},
+      {{"--db=cb.txt"}, served("cb.txt")},
+      {{"--format", "uls", "--db", "EN.dat"},
+       served("EN.dat", 0x99, CallbookFormat::kUls)},
+      {{"--format=uls", "--format=text", "--db=a"}, served("a")},
+      {{"--mux", "&HC8", "--db", "a"}, served("a", 0xC8)},
+      {{"--mux=200", "--db", "a"}, served("a", 0xC8)},
+      {{"--mux", "300", "--db", "a"}, served("a", 0x99)},
+      {{"--db", "a", "--force"},
+       served("a", 0x99, CallbookFormat::kText, true)},
+      {{"--db", "--force"}, served("--force")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(commandLine(c.args));
+    ResidentArguments parsed = parseResidentArguments(c.args);
+    EXPECT_EQ(actionName(parsed.action), actionName(Action::kServe));
+    EXPECT_EQ(parsed.problem, "");
+    EXPECT_EQ(parsed.settings, c.settings);
+  }
+}
+
+TEST(ResidentArgumentsTest, OtherCommandLinesGiveTheirActionOrTheirFault) {
   struct Case {
     std::vector<std::string_view> args;
     Action action;
-    ResidentSettings settings = {};
-    std::string problem = "";
+    std::string problem;
   } cases[] = {
-      {{"--db", "cb.txt"}, Action::kServe, served("cb.txt")},
-      {{"--db=cb.txt"}, Action::kServe, served("cb.txt")},
-      {{"--format", "uls", "--db", "EN.dat"},
-       Action::kServe,
-       served("EN.dat", 0x99, CallbookFormat::kUls)},
-      {{"--format=uls", "--format=text", "--db=a"},
-       Action::kServe,
-       served("a")},
-      {{"--mux", "&HC8", "--db", "a"}, Action::kServe, served("a", 0xC8)},
-      {{"--mux=200", "--db", "a"}, Action::kServe, served("a", 0xC8)},
-      {{"--mux", "300", "--db", "a"}, Action::kServe, served("a", 0x99)},
-      {{"--db", "a", "--force"},
-       Action::kServe,
-       served("a", 0x99, CallbookFormat::kText, true)},
-      {{"--db", "--force"}, Action::kServe, served("--force")},
-      {{"--help", "--bogus"}, Action::kHelp},
-      {{"--db", "a", "--version"}, Action::kVersion},
-      {{"--bogus", "--help"},
-       Action::kUsageError,
-       {},
-       "unknown argument --bogus"},
-      {{}, Action::kUsageError, {}, "--db FILE is required"},
-      {{"--force"}, Action::kUsageError, {}, "--db FILE is required"},
-      {{"--db"}, Action::kUsageError, {}, "--db needs a value"},
-      {{"--db="}, Action::kUsageError, {}, "--db FILE is required"},
-      {{"--mux"}, Action::kUsageError, {}, "--mux needs a value"},
+      {{"--help", "--bogus"}, Action::kHelp, ""},
+      {{"--db", "a", "--version"}, Action::kVersion, ""},
+      {{"--bogus", "--help"}, Action::kUsageError, "unknown argument --bogus"},
+      {{}, Action::kUsageError, "--db FILE is required"},
+      {{"--force"}, Action::kUsageError, "--db FILE is required"},
+      {{"--db"}, Action::kUsageError, "--db needs a value"},
+      {{"--db="}, Action::kUsageError, "--db FILE is required"},
+      {{"--mux"}, Action::kUsageError, "--mux needs a value"},
       {{"--format", "xml", "--db", "a"},
        Action::kUsageError,
-       {},
        "--format is text or uls, not xml"},
       {{"--force=yes", "--db", "a"},
        Action::kUsageError,
-       {},
        "unknown argument --force=yes"},
-      {{"--dbx", "a"}, Action::kUsageError, {}, "unknown argument --dbx"},
-      {{"cb.txt"}, Action::kUsageError, {}, "unknown argument cb.txt"},
+      {{"--dbx", "a"}, Action::kUsageError, "unknown argument --dbx"},
+      {{"cb.txt"}, Action::kUsageError, "unknown argument cb.txt"},
   };
   for (const Case& c : cases) {
-    std::string line;
-    for (std::string_view arg : c.args) line.append(arg).append(" ");
-    SCOPED_TRACE("korvan-callbook " + line);
+    SCOPED_TRACE(commandLine(c.args));
     ResidentArguments parsed = parseResidentArguments(c.args);
     EXPECT_EQ(actionName(parsed.action), actionName(c.action));
     EXPECT_EQ(parsed.problem, c.problem);
-    if (c.action == Action::kServe) {
-      EXPECT_EQ(parsed.settings, c.settings);
-    }
   }
 }
 
