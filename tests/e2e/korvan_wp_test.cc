@@ -231,6 +231,89 @@ TEST_F(KorvanWpTest, GeneratedFileIsSearchedByKorvan) {
       << "every one of the 120 addresses turns up in 20000 records";
 }
 
+TEST_F(KorvanWpTest, OutputFileIsReplacedOnlyByARunThatSucceeds) {
+  writeFile(dir_.file("WP.DAT"), "the old file");
+  writeFile(dir_.file("bad.txt"), "type=U\ntype=U status=300\n");
+  writeFile(dir_.file("good.txt"), "type=U to=Q1AAA at=Q2BBS\n");
+  ProgramResult failed = wp({"make", "-o", "WP.DAT", "bad.txt"});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.standardError.find("bad.txt, line 2: "), std::string::npos)
+      << failed.standardError;
+  EXPECT_EQ(readFile(dir_.file("WP.DAT")), "the old file");
+
+  ProgramResult made = wp({"make", "-o", "WP.DAT", "good.txt"});
+  EXPECT_EQ(made.exitCode, 0) << made.standardError;
+  EXPECT_EQ(made.standardOutput, "");
+  EXPECT_EQ(readFile(dir_.file("WP.DAT")),
+            make(readFile(dir_.file("good.txt")), "again.txt"));
+
+  ProgramResult gen = wp({"gen", "--records", "500", "-o", "GEN.DAT"});
+  EXPECT_EQ(gen.exitCode, 0) << gen.standardError;
+  EXPECT_EQ(readFile(dir_.file("GEN.DAT")),
+            wp({"gen", "--records", "500"}).standardOutput);
+
+  std::filesystem::create_directory(dir_.file("SUB"));
+  ProgramResult intoDirectory = wp({"gen", "--records", "5", "-o", "SUB"});
+  EXPECT_EQ(intoDirectory.exitCode, 1);
+  EXPECT_NE(intoDirectory.standardError.find("cannot write SUB: it is a "
+                                             "directory"),
+            std::string::npos);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("."))
+        << "a temporary file left behind: " << entry.path();
+  }
+}
+
+TEST_F(KorvanWpTest, MalformedLineIsEchoedWithItsControlBytesEscaped) {
+  writeFile(dir_.file("wp.txt"), "type=U \x1b[2J\x07\x9b\nca\x1bll=1\n");
+  ProgramResult result = wp({"make", "wp.txt"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError,
+            "korvan-wp: wp.txt, line 1: expected name=value, found "
+            "\"\\x1B[2J\\x07\\x9B\"; nothing was written\n");
+  writeFile(dir_.file("wp.txt"), "ca\x1bll=1\n");
+  result = wp({"make", "wp.txt"});
+  EXPECT_NE(result.standardError.find("unknown field \"ca\\x1Bll\""),
+            std::string::npos)
+      << result.standardError;
+}
+
+TEST_F(KorvanWpTest,
+       DumpSaysAFileIsMissingAndWarnsOfOneThatCannotBeWhitePages) {
+  ProgramResult missing = wp({"dump", "NONE.DAT"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.standardError,
+            "korvan-wp: cannot open NONE.DAT: it is missing\n");
+
+  const std::string warning =
+      "warning: WP.SYS does not look like a "
+      "white-pages file";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool warns;
+  } cases[] = {
+      {"a host's own file", std::string(1000, '\x01'), true},
+      {"too short for a record 2", std::string(300, 'x'), true},
+      {"whole records of anything", std::string(2 * kRecord, '\x01'), false},
+      {"records and a part-record",
+       make("type=U to=Q1AAA at=Q2BBS\ntype=U to=Q1BBB\ntype=B size=100\n",
+            "wp.txt"),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir_.file("WP.SYS"), c.bytes);
+    ProgramResult result = wp({"dump", "WP.SYS"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError.find(warning) != std::string::npos, c.warns)
+        << result.standardError;
+    EXPECT_TRUE(result.standardOutput.starts_with(
+        "# WP.SYS: " + std::to_string(c.bytes.size()) + " bytes"))
+        << "it dumps all the same";
+  }
+}
+
 // Runs korvan-wp with its standard output on a pseudo-terminal.
 struct TerminalRun {
   int exitCode = -1;
