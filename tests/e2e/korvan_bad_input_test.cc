@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::builtProgram;
+using testing::commandLine;
 using testing::errorLogEntry;
 using testing::errorReport;
 using testing::fileExists;
@@ -226,9 +227,11 @@ long peakKilobytesOf(const testing::BbsDirectory& dir,
                      const std::string& requestLine) {
   if (!fileExists("/usr/bin/time")) return 0;
   const std::string figure = dir.file("peak.kb");
-  runProgram("/usr/bin/time",
-             {"-f", "%M", "-o", figure, builtProgram("korvan"), requestLine},
-             dir.options());
+  std::vector<std::string> arguments = {"-f", "%M", "-o", figure};
+  for (std::string& word : commandLine(builtProgram("korvan"), {requestLine})) {
+    arguments.push_back(word);
+  }
+  runProgram("/usr/bin/time", arguments, dir.options());
   long kilobytes = std::stol(readFile(figure));
   fs::remove(figure);
   return kilobytes;

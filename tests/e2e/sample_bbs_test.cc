@@ -154,6 +154,7 @@ TEST(SampleBbsTest, TryRequestGivesAWellFormedListing) {
   ProgramOptions options;
   options.directory = scratch.path().string();
   options.environment["TMPDIR"] = scratch.path().string();
+  options.environment["KORVAN_EMULATOR"] = testing::targetEmulator();
   ProgramResult run = runProgram(
       "/bin/bash",
       {kExamples + "/try-request.sh", KORVAN_BUILD_DIR, "@U7 <Q1ABC> *AT"},

@@ -41,6 +41,18 @@ bool pastOutputLimit(std::size_t limit, std::size_t size);
 // The path of a program in the build directory (build/korvan etc.).
 std::string builtProgram(const std::string& name);
 
+// The emulator that a cross build's programs run through (qemu-user with
+// the target's sysroot, as the build names it), its words separated by
+// spaces; empty in a native build.
+std::string targetEmulator();
+
+// The command line that starts a program with these arguments: a program
+// built here runs through the target's emulator; any other program, and
+// every program of a native build, runs as it is. The runner starts every
+// program so.
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments);
+
 ProgramResult runProgram(const std::string& program,
                          const std::vector<std::string>& arguments,
                          const ProgramOptions& options);

@@ -33,9 +33,8 @@ class ProgramLaunch {
   [[noreturn]] void run(const StandardStreams& streams) const;
 
  private:
-  const std::string program_;
   const ProgramOptions& options_;
-  std::vector<std::string> arguments_;
+  std::vector<std::string> commandLine_;
   std::vector<std::string> environment_;
   std::vector<char*> argv_;
   std::vector<char*> envp_;
@@ -44,7 +43,7 @@ class ProgramLaunch {
 ProgramLaunch::ProgramLaunch(const std::string& program,
                              const std::vector<std::string>& arguments,
                              const ProgramOptions& options)
-    : program_(program), options_(options), arguments_(arguments) {
+    : options_(options), commandLine_(commandLine(program, arguments)) {
   environment_ = {"PATH=/usr/bin:/bin"};
   // A sanitized child reports the way the tests asked for.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
@@ -59,8 +58,7 @@ ProgramLaunch::ProgramLaunch(const std::string& program,
   for (const auto& [name, value] : options.environment) {
     environment_.push_back(name + "=" + value);
   }
-  argv_.push_back(const_cast<char*>(program_.c_str()));
-  for (std::string& argument : arguments_) argv_.push_back(argument.data());
+  for (std::string& word : commandLine_) argv_.push_back(word.data());
   argv_.push_back(nullptr);
   for (std::string& entry : environment_) envp_.push_back(entry.data());
   envp_.push_back(nullptr);
@@ -90,7 +88,7 @@ void ProgramLaunch::run(const StandardStreams& streams) const {
                  static_cast<rlim_t>(options_.fileLimit)};
     setrlimit(RLIMIT_NOFILE, &limit);
   }
-  execve(program_.c_str(), argv_.data(), envp_.data());
+  execve(argv_[0], argv_.data(), envp_.data());
   _exit(127);
 }
 
