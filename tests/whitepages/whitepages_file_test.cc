@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,15 +40,20 @@ std::string asString(const RecordBuffer& record) {
   return std::string(record.data(), record.size());
 }
 
-// A file of count records; byte i of record n is (n * 7 + i) mod 251 + 1,
-// never 00h, so a byte read as 00h is one that lies past the end.
+// Record n of a numbered file: byte i is (n * 7 + i) mod 251 + 1, never
+// 00h, so a byte read as 00h is one that lies past the end.
+std::string numberedRecord(std::uint64_t n) {
+  std::string bytes;
+  for (std::size_t i = 0; i < kRecordSize; ++i) {
+    bytes += static_cast<char>((n * 7 + i) % 251 + 1);
+  }
+  return bytes;
+}
+
+// A file of count numbered records.
 std::string numberedRecords(std::size_t count) {
   std::string bytes;
-  for (std::size_t n = 1; n <= count; ++n) {
-    for (std::size_t i = 0; i < kRecordSize; ++i) {
-      bytes += static_cast<char>((n * 7 + i) % 251 + 1);
-    }
-  }
+  for (std::size_t n = 1; n <= count; ++n) bytes += numberedRecord(n);
   return bytes;
 }
 
@@ -214,6 +220,44 @@ TEST_F(WhitePagesFileTest, BlockReaderGivesTheSameBytesAsOneReadPerRecord) {
     std::string expected = asString(read(n));
     ASSERT_EQ(std::string(fromBlock.data(), fromBlock.size()), expected)
         << "record " << n;
+  }
+}
+
+// Past 2 GiB and 4 GiB a file offset no longer fits 32 bits, signed or
+// unsigned: the count and the reads must still reach the end of the file,
+// on 32-bit targets too. The files are sparse, with numbered records at the
+// places that show a cut offset: where the boundary falls, and the last.
+TEST_F(WhitePagesFileTest, FilesPastTwoAndFourGibibytesAreReadToTheirEnd) {
+  for (std::uint64_t boundary : {1ull << 31, 1ull << 32}) {
+    const std::uint64_t count = boundary / kRecordSize + 3;
+    const std::uint64_t acrossBoundary = boundary / kRecordSize + 1;
+    SCOPED_TRACE(std::to_string(count) + " records");
+    const std::string path = dir_.file("WP.DAT");
+    writeFile(path, "");
+    std::filesystem::resize_file(path, count * kRecordSize);
+    std::vector<std::uint64_t> placed = {acrossBoundary - 1, acrossBoundary,
+                                         count};
+    {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      for (std::uint64_t n : placed) {
+        file.seekp(static_cast<std::streamoff>((n - 1) * kRecordSize));
+        file.write(numberedRecord(n).data(), kRecordSize);
+      }
+      ASSERT_TRUE(file.flush()) << "cannot write " << path;
+    }
+    open("WP.DAT");
+    EXPECT_EQ(whitePagesRecordCount(files_), static_cast<float>(count));
+    BackwardRecordReader reader(files_);
+    for (auto n = placed.rbegin(); n != placed.rend(); ++n) {
+      SCOPED_TRACE("record " + std::to_string(*n));
+      EXPECT_EQ(asString(read(*n)), numberedRecord(*n));
+      RecordBytes fromBlock = reader.record(*n);
+      EXPECT_EQ(std::string(fromBlock.data(), fromBlock.size()),
+                numberedRecord(*n));
+    }
+    EXPECT_EQ(asString(read(count + 1)), std::string(kRecordSize, '\0'));
+    closeWhitePagesFile(files_);
+    std::filesystem::remove(path);
   }
 }
 
