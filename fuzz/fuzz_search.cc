@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +15,7 @@
 #include "fuzz_support.h"
 #include "platform/file_system_posix.h"
 #include "platform/file_table.h"
+#include "support/scratch_directory.h"
 #include "whitepages/search.h"
 
 using korvan::fuzz::require;
@@ -109,12 +108,6 @@ std::optional<std::string> plainListing(std::string_view file,
   return listing + request.commandWord + " addresses as listed \r\n";
 }
 
-std::optional<std::string> readIfThere(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void checkSummary(const std::string& reply) {
   const std::string ending = " addresses as listed \r\n";
   require(reply.size() >= ending.size() &&
@@ -152,11 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       require(false, "a search of a readable file never fails");
     }
   }
-  std::optional<std::string> reply = readIfThere(kReplyName);
+  std::optional<std::string> reply =
+      korvan::testing::readFileIfThere(kReplyName);
   require(reply == plainListing(file, request),
           "the listing is the records' plain reading");
   if (reply) checkSummary(*reply);
-  require(readIfThere(kWhitePages) == std::string(file),
+  require(korvan::testing::readFileIfThere(kWhitePages) == std::string(file),
           "the white-pages file is never changed");
   return 0;
 }

@@ -38,8 +38,7 @@ ProgramResult BbsDirectory::run(
 }
 
 std::optional<std::string> BbsDirectory::reply(const std::string& name) const {
-  if (!fileExists(file(name))) return std::nullopt;
-  return readFile(file(name));
+  return readFileIfThere(file(name));
 }
 
 }  // namespace korvan::testing

@@ -42,4 +42,9 @@ bool fileExists(const std::filesystem::path& path) {
       std::filesystem::symlink_status(path, ignored));
 }
 
+std::optional<std::string> readFileIfThere(const std::filesystem::path& path) {
+  if (!fileExists(path)) return std::nullopt;
+  return readFile(path);
+}
+
 }  // namespace korvan::testing

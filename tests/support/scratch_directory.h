@@ -6,6 +6,7 @@
 #define KORVAN_TESTS_SUPPORT_SCRATCH_DIRECTORY_H_
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ class ScratchDirectory {
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 std::string readFile(const std::filesystem::path& path);
 bool fileExists(const std::filesystem::path& path);
+// The file's bytes, or nothing when there is no such file.
+std::optional<std::string> readFileIfThere(const std::filesystem::path& path);
 
 }  // namespace korvan::testing
 

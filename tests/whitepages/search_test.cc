@@ -73,8 +73,7 @@ class SearchTest : public ::testing::Test {
     files_.closeAll();
     searchWhitePages(files_, {"WP.DAT", "U7.OUT", callSign}, commandWord,
                      argument);
-    if (!fileExists(dir_.file("U7.OUT"))) return std::nullopt;
-    return readFile(dir_.file("U7.OUT"));
+    return testing::readFileIfThere(dir_.file("U7.OUT"));
   }
 
   TempDir dir_;
