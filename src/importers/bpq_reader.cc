@@ -9,7 +9,6 @@
 namespace korvan {
 namespace {
 
-constexpr int kTypeUser = 'U';
 constexpr int kTypeGuessed = 'G';
 constexpr int kTypeBbs = 'I';
 
