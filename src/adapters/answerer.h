@@ -29,7 +29,7 @@ Text noReplyTrouble(std::string_view callSign, const Request& request);
 class ReplyNames {
  public:
   explicit ReplyNames(unsigned long processNumber)
-      : prefix_("K" + std::to_string(processNumber) + "N") {}
+      : prefix_(std::string("K").append(std::to_string(processNumber)) + "N") {}
   Text next() { return prefix_ + std::to_string(++count_); }
 
  private:

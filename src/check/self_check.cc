@@ -23,7 +23,7 @@ constexpr std::string_view kUnix2dosAdvice =
     "DOS line ends";
 
 std::string quoted(std::string_view text) {
-  return "\"" + escapedForDisplay(text) + "\"";
+  return std::string("\"").append(escapedForDisplay(text)) + "\"";
 }
 
 std::string failureWords(int number) {

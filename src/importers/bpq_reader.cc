@@ -88,7 +88,7 @@ void readBpqWhitePages(std::string_view text, EntrySink& sink) {
     throw ImportError("it has no group R0: this is not BPQ's WP.cfg");
   }
   for (int n = 1;; ++n) {
-    std::string name = "R" + std::to_string(n);
+    std::string name = std::string("R").append(std::to_string(n));
     if (!groups.exists(name)) break;
     const libconfig::Setting& group = groups[name.c_str()];
     ImportEntry entry;

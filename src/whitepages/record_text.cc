@@ -51,7 +51,7 @@ Text quoted(std::string_view bytes) {
 // Bytes of a line echoed in a message, in quotes, its control bytes (which
 // would act on a terminal) escaped.
 Text shown(std::string_view bytes) {
-  return "\"" + escapedForDisplay(bytes) + "\"";
+  return Text("\"").append(escapedForDisplay(bytes)) + "\"";
 }
 
 // The area's bytes up to its last byte that is not 00h.
