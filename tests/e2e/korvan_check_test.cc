@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/version.h"
+#include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
 #include "support/background_program.h"
 #include "support/program_runner.h"
@@ -23,15 +24,13 @@ namespace korvan {
 namespace {
 
 using testing::BackgroundProgram;
+using testing::BbsDirectory;
 using testing::builtProgram;
-using testing::configuration;
 using testing::kCrLf;
-using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::runningAsRoot;
 using testing::runProgram;
-using testing::TempDir;
 using testing::writeFile;
 
 namespace fs = std::filesystem;
@@ -59,26 +58,19 @@ class KorvanCheckTest : public ::testing::Test {
   // A BBS directory a run works in: CR LF files, a white-pages file of two
   // records after the header, the help file.
   void writeWorkingDirectory() {
-    writeFile(dir_.file("KORVAN.CFG"),
-              configuration(".\\", "WP.DAT", "WP.DAT", "sysop note"));
+    dir_.writeConfiguration(".\\", "WP.DAT", "WP.DAT", "sysop note");
     writeFile(dir_.file("KORVAN.REP"), "Help line" + kCrLf);
     writeFile(dir_.file("WP.DAT"),
               testing::whitePagesFile(
                   {{'U', 0, "Q1ABC", "Q1BBS"}, {'U', 40, "Q2ABC", "Q1BBS"}}));
   }
 
-  ProgramResult korvan(const std::vector<std::string>& arguments) {
-    ProgramOptions options;
-    options.directory = dir_.path().string();
-    return runProgram(builtProgram("korvan"), arguments, options);
-  }
-
-  TempDir dir_;
+  BbsDirectory dir_;
 };
 
 TEST_F(KorvanCheckTest, AWorkingDirectoryHasNoProblemAndExitsZero) {
   writeWorkingDirectory();
-  ProgramResult result = korvan({"--check"});
+  ProgramResult result = dir_.korvanWithArguments({"--check"});
   EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
   EXPECT_EQ(result.standardOutput.find("PROBLEM"), std::string::npos)
       << result.standardOutput;
@@ -102,52 +94,49 @@ TEST_F(KorvanCheckTest, EachMistakeGivesItsLineAndExitOne) {
   const std::string longName(60, 'L');
   struct Case {
     const char* name;
-    std::function<void(TempDir&)> spoil;
+    std::function<void(BbsDirectory&)> spoil;
     std::string line;  // the start of the line that names the mistake
   } cases[] = {
       {"LF-only KORVAN.CFG",
-       [](TempDir& d) {
+       [](BbsDirectory& d) {
          writeFile(d.file("KORVAN.CFG"), ".\\\nWP.DAT\nWP.DAT\nnote\n");
        },
        "PROBLEM  KORVAN.CFG line ends: LF only: korvan reads lines ended by "
        "CR, so the whole file reads as its line 1"},
-      {"no KORVAN.CFG", [](TempDir& d) { fs::remove(d.file("KORVAN.CFG")); },
+      {"no KORVAN.CFG",
+       [](BbsDirectory& d) { fs::remove(d.file("KORVAN.CFG")); },
        "PROBLEM  KORVAN.CFG: not found here"},
       {"missing white-pages directory",
-       [](TempDir& d) {
-         writeFile(d.file("KORVAN.CFG"),
-                   configuration(".\\", "NODIR\\WP.DAT", "NODIR\\WP.DAT", "n"));
+       [](BbsDirectory& d) {
+         d.writeConfiguration(".\\", "NODIR\\WP.DAT", "NODIR\\WP.DAT", "n");
        },
        "PROBLEM  white-pages file \"NODIR\\WP.DAT\" (here NODIR/WP.DAT): its "
        "directory NODIR does not exist"},
       {"white-pages file missing",
-       [](TempDir& d) { fs::remove(d.file("WP.DAT")); },
+       [](BbsDirectory& d) { fs::remove(d.file("WP.DAT")); },
        "PROBLEM  white-pages file \"WP.DAT\" (here WP.DAT): not there: a run "
        "creates it empty, and every listing says Found 0"},
       {"directory as the white-pages file",
-       [](TempDir& d) {
+       [](BbsDirectory& d) {
          fs::remove(d.file("WP.DAT"));
          fs::create_directory(d.file("WP.DAT"));
        },
        "PROBLEM  white-pages file \"WP.DAT\" (here WP.DAT): is a directory"},
       {"home line without its separator",
-       [](TempDir& d) {
-         writeFile(d.file("KORVAN.CFG"),
-                   configuration(".", "WP.DAT", "WP.DAT", "n"));
+       [](BbsDirectory& d) {
+         d.writeConfiguration(".", "WP.DAT", "WP.DAT", "n");
        },
        "PROBLEM  home directory: \".\" does not end with \\ or /, so the "
        "help file is looked for as \".KORVAN.REP\""},
       {"copy command over 124 characters",
-       [&](TempDir& d) {
-         writeFile(
-             d.file("KORVAN.CFG"),
-             configuration(".\\", "WP.DAT", longName + "\\" + longName, "n"));
+       [&](BbsDirectory& d) {
+         d.writeConfiguration(".\\", "WP.DAT", longName + "\\" + longName, "n");
        },
        "PROBLEM  copy command: \"COPY WP.DAT " + longName + "\\" + longName +
            " > KORVAN.TMP \" is 147 characters, more than 124: every "
            "request ends in error 5 (Illegal function call)"},
       {"callbook socket directory open to all",
-       [](TempDir& d) {
+       [](BbsDirectory& d) {
          fs::create_directory(d.file("korvan"));
          chmod(d.file("korvan").c_str(), 0777);
        },
@@ -163,7 +152,7 @@ TEST_F(KorvanCheckTest, EachMistakeGivesItsLineAndExitOne) {
     writeWorkingDirectory();
     c.spoil(dir_);
     std::map<std::string, std::string> before = snapshot(dir_.path());
-    ProgramResult result = korvan({"--check"});
+    ProgramResult result = dir_.korvanWithArguments({"--check"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.standardOutput.find("\n" + c.line), std::string::npos)
         << result.standardOutput;
@@ -176,7 +165,7 @@ TEST_F(KorvanCheckTest, ACallbookDirectoryOfAnotherUserIsAProblem) {
   writeWorkingDirectory();
   fs::create_directory(dir_.file("korvan"));
   ASSERT_EQ(chown(dir_.file("korvan").c_str(), 65534, 65534), 0);
-  ProgramResult result = korvan({"--check"});
+  ProgramResult result = dir_.korvanWithArguments({"--check"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.standardOutput.find(
                 "it belongs to uid 65534, not to this user (uid 0); replies "
@@ -202,9 +191,7 @@ TEST_F(KorvanCheckTest, AnUnreadableHelpFileIsAProblem) {
     chmod(dir_.file("KORVAN.REP").c_str(), 0);
     command.erase(command.begin());
   }
-  ProgramOptions options;
-  options.directory = dir_.path().string();
-  ProgramResult result = runProgram(program, command, options);
+  ProgramResult result = runProgram(program, command, dir_.options());
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.standardOutput.find(
                 "PROBLEM  help file \".\\KORVAN.REP\" (here ./KORVAN.REP): "
@@ -217,12 +204,10 @@ TEST_F(KorvanCheckTest, AnUnreadableHelpFileIsAProblem) {
 TEST_F(KorvanCheckTest, ARunningCallbookAnswersAndNamesTheCall) {
   writeWorkingDirectory();
   writeFile(dir_.file("callbook.txt"), "Q1ABC ALMA\n");
-  ProgramOptions options;
-  options.directory = dir_.path().string();
   BackgroundProgram callbook(builtProgram("korvan-callbook"),
-                             {"--db", "callbook.txt"}, options);
+                             {"--db", "callbook.txt"}, dir_.options());
   ASSERT_TRUE(callbook.waitForError("serving")) << callbook.standardError();
-  ProgramResult result = korvan({"--check", "q1abc"});
+  ProgramResult result = dir_.korvanWithArguments({"--check", "q1abc"});
   EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
   EXPECT_NE(result.standardOutput.find("/mux-99: a resident callbook answers"),
             std::string::npos)
@@ -234,15 +219,15 @@ TEST_F(KorvanCheckTest, ARunningCallbookAnswersAndNamesTheCall) {
 }
 
 TEST_F(KorvanCheckTest, HelpAndVersionOnlyAsTheWholeCommandLine) {
-  ProgramResult help = korvan({"--help"});
+  ProgramResult help = dir_.korvanWithArguments({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.standardOutput.rfind("usage: korvan REQUEST-LINE", 0), 0u);
-  ProgramResult version = korvan({"--version"});
+  ProgramResult version = dir_.korvanWithArguments({"--version"});
   EXPECT_EQ(version.standardOutput, "korvan " KORVAN_VERSION "\n");
   // With anything more it is a request line again: "@" gives the reply
   // file's name, and with no "*" the run ends quietly, deleting a stale one.
   writeFile(dir_.file("LO.OUT"), "stale");
-  ProgramResult request = korvan({"--version", "@"});
+  ProgramResult request = dir_.korvanWithArguments({"--version", "@"});
   EXPECT_EQ(request.exitCode, 0);
   EXPECT_EQ(request.standardOutput, "");
   EXPECT_FALSE(testing::fileExists(dir_.file("LO.OUT")));
