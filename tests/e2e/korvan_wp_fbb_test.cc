@@ -1,0 +1,119 @@
+// The real host: Debian's FBB builds its own WP.SYS from a WP Update
+// bulletin fed through its import file; korvan-wp import --from fbb turns
+// that file into white pages, and korvan's listings of them hold what was
+// fed in. Skipped where fbb is not installed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/bbs_directory.h"
+#include "e2e/bbs_files.h"
+#include "support/fbb_host.h"
+
+namespace korvan {
+namespace {
+
+using testing::BbsDirectory;
+using testing::FbbHost;
+using testing::kCrLf;
+using testing::ProgramResult;
+using testing::readFile;
+using testing::summaryLine;
+
+using Tallies = std::vector<std::pair<std::string, int>>;
+
+std::string listing(const Tallies& tallies, const std::string& word,
+                    const std::string& argument = "") {
+  std::string text;
+  int column = 0;
+  for (const auto& [key, tally] : tallies) {
+    text += ((key + "       ").substr(0, 7) + std::to_string(tally) + "       ")
+                .substr(0, 13);
+    if (++column == 6) {
+      text += kCrLf;
+      column = 0;
+    }
+  }
+  text += kCrLf;
+  return text +
+         summaryLine("Q9ZZZ", static_cast<int>(tallies.size()), word, argument);
+}
+
+std::string callsIn(const FbbHost& host) {
+  std::string calls = "WP.SYS holds:";
+  for (const auto& entry : host.whitePages()) {
+    calls += " " + entry.callSign + "@" + entry.homeBbs;
+  }
+  return calls + "\n";
+}
+
+TEST(KorvanWpFbbTest, WhitePagesFbbBuiltFromABulletinAreListed) {
+  if (!FbbHost::installed()) {
+    GTEST_SKIP() << "Debian's fbb is not installed (" << FbbHost::kProgram
+                 << ")";
+  }
+  BbsDirectory bbs;
+  bbs.writeConfiguration(" ", "WP.DAT", "WP.DAT", "");
+  FbbHost host(bbs.path() / "fbb");
+  ASSERT_TRUE(host.start()) << host.initialisationLog() << host.log();
+  // Calls that end in a letter: FBB keeps no record for one ending in a
+  // digit, nor (as tried) for one whose home BBS begins with a call of 14
+  // characters.
+  ASSERT_TRUE(host.queueMail(
+      "SB WP @ WW < Q8BBS\n"
+      "WP Update\n"
+      "R:231224/1005Z 1235@Q9BBS.#23.GBR.EU\n"
+      "On 231224 Q1AAA/U @ Q2BBS.#23.GBR.EU zip 11111 Alice Alicetown\n"
+      "On 231223 Q1BBB/U @ Q2BBS.#23.GBR.EU zip ? Bob ?\n"
+      "On 231222 Q1CCC/G @ q2bbs.#23.gbr.eu zip ? Carol ?\n"
+      "On 231221 Q1DDD/U @ Q3BBS.#23.GBR.EU zip ? Dave ?\n"
+      "On 231224 Q4BBS/I @ Q4BBS.#23.GBR.EU zip ? ? ?\n"
+      "On 230601 Q1OLD/U @ Q5BBS.#23.GBR.EU zip ? Olga ?\n"
+      "/EX\n"));
+  ASSERT_TRUE(host.importNow()) << host.log();
+  ASSERT_TRUE(host.waitForWhitePages(
+      {"Q1AAA", "Q1BBB", "Q1CCC", "Q1DDD", "Q4BBS", "Q1OLD", "Q9BBS"}))
+      << callsIn(host) << host.log();
+
+  // Read where FBB keeps it, as a path unit's service would.
+  ProgramResult import =
+      bbs.run("korvan-wp",
+              {"import", "--from", "fbb", "--as-of", "2024-01-10", "--days",
+               "90", "-o", "WP.DAT", host.whitePagesFile().string()});
+  ASSERT_EQ(import.exitCode, 0) << import.standardError;
+  std::size_t records = host.whitePages().size();
+  EXPECT_EQ(import.standardError,
+            "korvan-wp: import: read " + std::to_string(records) + ", kept " +
+                std::to_string(records) + " (1 stale), left out 0\n");
+
+  // Besides what was fed in: the BBS of the R: line, and the user through
+  // whom the test host makes FBB import (home: this BBS, seen today).
+  const std::string kick(FbbHost::kImportCall);
+  auto ask = [&](const std::string& request) {
+    EXPECT_EQ(bbs.korvan("@U7 <Q9ZZZ> " + request).exitCode, 0);
+    return bbs.reply().value_or("(no reply)");
+  };
+  EXPECT_EQ(ask("*AT"), listing({{"MYBBS", 1},
+                                 {"Q2BBS", 3},
+                                 {"Q3BBS", 1},
+                                 {"Q4BBS", 1},
+                                 {"Q9BBS", 1}},
+                                "AT"));
+  EXPECT_EQ(ask("*TO"), listing({{kick, 1},
+                                 {"Q1AAA", 1},
+                                 {"Q1BBB", 1},
+                                 {"Q1CCC", 1},
+                                 {"Q1DDD", 1},
+                                 {"Q4BBS", 1},
+                                 {"Q9BBS", 1}},
+                                "TO"));
+  EXPECT_EQ(ask("*AT B"), listing({{"Q4BBS", 1}, {"Q9BBS", 1}}, "AT", "B"));
+  EXPECT_EQ(ask("*AT U"),
+            listing({{"MYBBS", 1}, {"Q2BBS", 3}, {"Q3BBS", 1}}, "AT", "U"));
+  host.stop();
+}
+
+}  // namespace
+}  // namespace korvan
