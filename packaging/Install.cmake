@@ -7,9 +7,14 @@ set(KORVAN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/korvan)
 set(KORVAN_SYSTEMD_DIR lib/systemd/system)
 
 # Every program, in one rule.
-install(TARGETS korvan korvan-wp korvan-callbook korvan-mail korvan-pg
-                korvan-session
+install(TARGETS korvan korvan-wp korvan-callbook
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The adapters, where the build has them (not yet on Windows), with their
+# manual pages and the sessions' socket unit below.
+if(TARGET korvan_adapters)
+  install(TARGETS korvan-mail korvan-pg korvan-session
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 # Manual pages and the changelog are installed compressed (gzip -n: no name
 # or time stamp, so the same sources give the same package), as Debian
@@ -36,9 +41,11 @@ endfunction()
 korvan_install_manual_page(korvan 8)
 korvan_install_manual_page(korvan-wp 1)
 korvan_install_manual_page(korvan-callbook 8)
-korvan_install_manual_page(korvan-mail 8)
-korvan_install_manual_page(korvan-pg 8)
-korvan_install_manual_page(korvan-session 8)
+if(TARGET korvan_adapters)
+  korvan_install_manual_page(korvan-mail 8)
+  korvan_install_manual_page(korvan-pg 8)
+  korvan_install_manual_page(korvan-session 8)
+endif()
 
 # /usr/share/doc/korvan: the README, the copyright file and the changelog.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
@@ -60,12 +67,15 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs
 # service it starts for each connection. A unit that names a program does so
 # by its full path, known only when installing (`cmake --install --prefix`,
 # or the package's /usr), so it is made then from its .in file.
-set(korvan_configured_units korvan-session@.service)
+set(korvan_configured_units)
 if(TARGET korvan-callbook)
   list(APPEND korvan_configured_units korvan-callbook@.service)
 endif()
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvan-session.socket
-        DESTINATION ${KORVAN_SYSTEMD_DIR})
+if(TARGET korvan_adapters)
+  list(APPEND korvan_configured_units korvan-session@.service)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvan-session.socket
+          DESTINATION ${KORVAN_SYSTEMD_DIR})
+endif()
 install(CODE "
   set(KORVAN_INSTALLED_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   if(NOT IS_ABSOLUTE \"\${KORVAN_INSTALLED_BINDIR}\")
