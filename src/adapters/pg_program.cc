@@ -1,24 +1,16 @@
 #include "adapters/pg_program.h"
 
-#include <charconv>
-
 #include "adapters/request_words.h"
+#include "common/number_text.h"
 
 namespace korvan {
 namespace {
 
 constexpr std::size_t kFixedArguments = 4;
 
-std::optional<unsigned long> levelOf(std::string_view text) {
-  unsigned long level = 0;
-  auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), level);
-  if (error != std::errc() || end != text.data() + text.size() ||
-      text.empty()) {
-    return std::nullopt;
-  }
-  return level;
-}
+// FBB counts the levels of a conversation from 0; nine digits are more
+// than any conversation reaches.
+constexpr std::size_t kLevelDigits = 9;
 
 }  // namespace
 
@@ -35,7 +27,8 @@ PgCallReading readPgCall(const std::vector<std::string_view>& arguments) {
             "not a call sign: " + Text(arguments[0].substr(0, 40))};
   }
   call.callSign = *callSign;
-  std::optional<unsigned long> level = levelOf(arguments[1]);
+  std::optional<std::uint64_t> level =
+      wholeNumberFromText(arguments[1], kLevelDigits);
   if (!level) {
     return {std::nullopt, "not a level: " + Text(arguments[1].substr(0, 40))};
   }

@@ -176,5 +176,27 @@ TEST_F(KorvanMailTest, TroubleIsToldOnStandardErrorAndTheMessageKept) {
   }
 }
 
+TEST(KorvanMailUsageTest, ArgumentsNoHostGivesAreRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* told;
+  } cases[] = {
+      {{}, "expected one server file"},
+      {{"/a", "/b"}, "expected one server file"},
+      {{"--mail-in"}, "--mail-in needs a value"},
+      {{"--import", "/x", "/a"}, "unknown option --import"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ProgramResult result =
+        runProgram(builtProgram("korvan-mail"), c.arguments, {});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(
+        result.standardError.rfind(std::string("korvan-mail: ") + c.told, 0),
+        0u)
+        << result.standardError;
+  }
+}
+
 }  // namespace
 }  // namespace korvan

@@ -233,5 +233,30 @@ TEST_F(KorvanSessionTest, AUserWhoClosesEndsTheSession) {
       << service_->standardError();
 }
 
+TEST(KorvanSessionUsageTest, OptionsNoHostGivesAreRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* told;
+  } cases[] = {
+      {{"--idle", "0"}, "--idle takes whole seconds from 1 to 86400"},
+      {{"--idle", "86401"}, "--idle takes whole seconds from 1 to 86400"},
+      {{"--idle=ten"}, "--idle takes whole seconds from 1 to 86400"},
+      {{"--idle"}, "--idle needs a value"},
+      {{"--port", "8011"}, "unknown option --port"},
+      {{"Q1ABC"}, "no operands are taken"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    testing::ProgramResult result =
+        testing::runProgram(builtProgram("korvan-session"), c.arguments, {});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(
+        result.standardError.rfind(std::string("korvan-session: ") + c.told, 0),
+        0u)
+        << result.standardError;
+  }
+}
+
 }  // namespace
 }  // namespace korvan

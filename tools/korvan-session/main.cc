@@ -3,7 +3,6 @@
 // started by systemd socket activation with Accept=yes or by inetd.
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <iostream>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "adapters/answerer.h"
 #include "adapters/connection_posix.h"
 #include "adapters/session.h"
+#include "common/number_text.h"
 #include "common/version.h"
 #include "platform/platform.h"
 
@@ -40,18 +40,16 @@ or QUIT, at the end of input, after --idle SECONDS without a line (default
 taken out of the lines.
 )";
 
+constexpr std::uint64_t kLongestIdle = 86400;
+
 std::optional<std::chrono::milliseconds> idleLimit(
     const AdapterOptions& options) {
   std::optional<Text> text = optionValue(options, "idle");
   if (!text) return SessionLimits().idle;
-  unsigned long seconds = 0;
-  auto [end, error] =
-      std::from_chars(text->data(), text->data() + text->size(), seconds);
-  if (error != std::errc() || end != text->data() + text->size() ||
-      seconds == 0 || seconds > 86400) {
-    return std::nullopt;
-  }
-  return std::chrono::seconds(seconds);
+  std::optional<std::uint64_t> seconds =
+      wholeNumberFromText(*text, 5, 1, kLongestIdle);
+  if (!seconds) return std::nullopt;
+  return std::chrono::seconds(*seconds);
 }
 
 int run(const std::vector<std::string_view>& arguments) {
