@@ -1,7 +1,9 @@
 #include "adapters/connection_posix.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,9 +11,27 @@
 
 namespace korvan {
 
-PosixConnection::PosixConnection(int input, int output)
+namespace {
+
+bool sameFile(int one, int other) {
+  struct stat a {
+  }, b{};
+  return fstat(one, &a) == 0 && fstat(other, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+PosixConnection::PosixConnection(int input, int output, int error)
     : input_(input), output_(output) {
   signal(SIGPIPE, SIG_IGN);
+  if (sameFile(output, error)) {
+    int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+      ::dup2(nowhere, error);
+      ::close(nowhere);
+    }
+  }
 }
 
 Arrival PosixConnection::receive(std::chrono::milliseconds wait, Text& bytes) {

@@ -10,7 +10,10 @@ namespace korvan {
 
 class PosixConnection : public Connection {
  public:
-  PosixConnection(int input, int output);
+  // When error is the connection too (inetd gives a service the socket as
+  // standard input, output and error), error is put on /dev/null, so that
+  // no report meant for the host's log reaches the user.
+  PosixConnection(int input, int output, int error);
   Arrival receive(std::chrono::milliseconds wait, Text& bytes) override;
   bool send(std::string_view bytes) override;
 

@@ -76,6 +76,7 @@ int run(const std::vector<std::string_view>& arguments) {
   }
   limits.idle = *idle;
   HostPlatform host;
+  PosixConnection connection(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
   PosixAdapterHost adapterHost;
   Text problem = adapterHost.enterDirectory(
       bbsDirectoryOf(options, *host.platform().process));
@@ -84,7 +85,6 @@ int run(const std::vector<std::string_view>& arguments) {
     return kSessionTrouble;
   }
   KorvanAnswerer answerer(host.platform(), adapterHost.processNumber());
-  PosixConnection connection(STDIN_FILENO, STDOUT_FILENO);
   SessionEnd end = runSession(connection, answerer, limits, std::cerr);
   switch (end) {
     case SessionEnd::kIdle:
