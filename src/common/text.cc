@@ -4,7 +4,6 @@
 
 namespace korvan {
 
-char upperCaseByte(char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 char lowerCaseByte(char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 

@@ -22,7 +22,9 @@ inline constexpr char kCtrlZ = 26;
 inline constexpr char kBell = 7;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-char upperCaseByte(char c);
+inline char upperCaseByte(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 char lowerCaseByte(char c);
 Text upperCase(std::string_view text);
 Text lowerCase(std::string_view text);

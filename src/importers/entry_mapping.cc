@@ -8,56 +8,61 @@ namespace korvan {
 namespace {
 
 bool isLetterOrDigit(char c) {
+  c = upperCaseByte(c);
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view trimBlanks(std::string_view text) {
-  std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-// The call sign without its SSID; nothing and the reason when it cannot be
+// The call sign without its SSID; empty, with the reason, when it cannot be
 // a TO address.
-std::optional<Text> toAddressOf(std::string_view call, LeftOutReason& reason) {
+std::string_view callOf(std::string_view call, LeftOutReason& reason) {
   call = trimBlanks(call);
   call = call.substr(0, call.find('-'));
-  Text upper = upperCase(call);
-  if (upper.empty()) {
+  if (call.empty()) {
     reason = LeftOutReason::kNoCall;
-    return std::nullopt;
-  }
-  if (!std::all_of(upper.begin(), upper.end(), isLetterOrDigit)) {
+  } else if (!std::all_of(call.begin(), call.end(), isLetterOrDigit)) {
     reason = LeftOutReason::kCallNotLettersAndDigits;
-    return std::nullopt;
-  }
-  if (upper.size() > kToTextWidth) {
+  } else if (call.size() > kToTextWidth) {
     reason = LeftOutReason::kCallTooLong;
-    return std::nullopt;
+  } else {
+    return call;
   }
-  return upper;
+  return {};
 }
 
-// The first element of the home BBS address, upper case, not yet cut.
-std::optional<Text> homeElementOf(std::string_view homeBbs) {
+// The first element of the home BBS address, not yet cut; empty when there
+// is none.
+std::string_view homeElementOf(std::string_view homeBbs) {
   homeBbs = trimBlanks(homeBbs);
-  if (homeBbs == "?") return std::nullopt;
-  Text element = upperCase(trimBlanks(homeBbs.substr(0, homeBbs.find('.'))));
-  if (element.empty()) return std::nullopt;
-  return element;
+  if (homeBbs == "?") return {};
+  return trimBlanks(homeBbs.substr(0, homeBbs.find('.')));
 }
 
+// Copies as much of the text as the area holds, in upper case.
 template <std::size_t N>
-std::uint8_t copyInto(std::array<char, N>& area, std::string_view text) {
+std::uint8_t copyUpperCase(std::array<char, N>& area, std::string_view text) {
   std::size_t length = std::min(N, text.size());
-  std::copy_n(text.begin(), length, area.begin());
+  std::transform(text.begin(), text.begin() + length, area.begin(),
+                 upperCaseByte);
   return static_cast<std::uint8_t>(length);
 }
 
-char typeOf(const ImportEntry& entry, const Text& to, const Text& home) {
-  if (entry.kind == EntryKind::kBbs || to == home) return 'B';
-  if (entry.kind == EntryKind::kGuessed) return 'G';
+bool sameLetters(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return upperCaseByte(x) == upperCaseByte(y);
+  });
+}
+
+char typeOf(EntryKind kind, std::string_view call, std::string_view home) {
+  if (kind == EntryKind::kBbs || sameLetters(call, home)) return 'B';
+  if (kind == EntryKind::kGuessed) return 'G';
   return 'U';
 }
 
@@ -83,17 +88,17 @@ std::string_view leftOutDescription(LeftOutReason reason) {
 
 Mapping mapEntry(const ImportEntry& entry) {
   Mapping mapping;
-  std::optional<Text> to = toAddressOf(entry.call, mapping.reason);
-  if (!to) return mapping;
-  std::optional<Text> home = homeElementOf(entry.homeBbs);
-  if (!home) {
+  std::string_view call = callOf(entry.call, mapping.reason);
+  if (call.empty()) return mapping;
+  std::string_view home = homeElementOf(entry.homeBbs);
+  if (home.empty()) {
     mapping.reason = LeftOutReason::kNoHomeBbs;
     return mapping;
   }
   MappedEntry& mapped = mapping.entry.emplace();
-  mapped.toLength = copyInto(mapped.to, *to);
-  mapped.atLength = copyInto(mapped.at, *home);
-  mapped.type = typeOf(entry, *to, *home);
+  mapped.toLength = copyUpperCase(mapped.to, call);
+  mapped.atLength = copyUpperCase(mapped.at, home);
+  mapped.type = typeOf(entry.kind, call, home);
   mapped.lastSeen = entry.lastSeen.value_or(kUnknownTime);
   return mapping;
 }

@@ -18,14 +18,14 @@ constexpr std::int64_t kLatestTime = 4102444800;
 
 // Names and places may hold letters of a national code page; call signs,
 // addresses and zip codes are plain ASCII.
-bool isTextByte(char c) {
+constexpr auto isTextByte = [](char c) {
   auto byte = static_cast<unsigned char>(c);
   return byte >= 0x20 && byte != 0x7f;
-}
-bool isAsciiByte(char c) { return c >= 0x20 && c <= 0x7e; }
+};
+constexpr auto isAsciiByte = [](char c) { return c >= 0x20 && c <= 0x7e; };
 
-bool isTextField(std::string_view record, TextField field,
-                 bool (*isByte)(char)) {
+template <typename IsByte>
+bool isTextField(std::string_view record, TextField field, IsByte isByte) {
   std::string_view text;
   if (!fbb::textAt(record, field, text)) return false;
   for (char c : text) {
@@ -38,23 +38,62 @@ bool isPlausibleTime(std::int64_t time) {
   return time == 0 || (time >= kEarliestTime && time < kLatestTime);
 }
 
+template <typename IsByte>
+bool allBytes(std::string_view text, IsByte isByte) {
+  for (char c : text) {
+    if (!isByte(c)) return false;
+  }
+  return true;
+}
+
+// Why the record's dates cannot be the host's, or nothing.
+std::optional<std::string_view> dateImplausibility(std::string_view record,
+                                                   const WpLayout& l) {
+  if (!isPlausibleTime(fbb::longAt(record, l.lastModified, l.longWidth)) ||
+      !isPlausibleTime(fbb::longAt(record, l.lastSeen, l.longWidth))) {
+    return "a date is not a time between 1980 and 2099";
+  }
+  return std::nullopt;
+}
+
+// Why the fields an entry is made of cannot be the host's, or nothing: the
+// call sign and first home BBS as read (nothing when they hold no NUL), and
+// the two dates.
+std::optional<std::string_view> entryImplausibility(
+    std::string_view record, const WpLayout& l,
+    std::optional<std::string_view> call,
+    std::optional<std::string_view> home) {
+  if (!call || !home || !allBytes(*call, isAsciiByte) ||
+      !allBytes(*home, isAsciiByte)) {
+    return "the call sign or home BBS is not ASCII text";
+  }
+  return dateImplausibility(record, l);
+}
+
+std::optional<std::string_view> textOf(std::string_view record,
+                                       TextField field) {
+  std::string_view text;
+  if (!fbb::textAt(record, field, text)) return std::nullopt;
+  return text;
+}
+
 // Why the record cannot be one the host wrote, or nothing.
 std::optional<std::string_view> implausibility(std::string_view record,
                                                const WpLayout& l) {
-  for (TextField field :
-       {l.callsign, l.firstHomeBbs, l.secondHomeBbs, l.firstZip, l.secondZip}) {
+  if (std::optional<std::string_view> why =
+          entryImplausibility(record, l, textOf(record, l.callsign),
+                              textOf(record, l.firstHomeBbs))) {
+    return why;
+  }
+  for (TextField field : {l.secondHomeBbs, l.firstZip, l.secondZip}) {
     if (!isTextField(record, field, isAsciiByte)) {
-      return "a call sign, home BBS or zip code is not ASCII text";
+      return "a home BBS or zip code is not ASCII text";
     }
   }
   for (TextField field : {l.name, l.firstQth, l.secondQth}) {
     if (!isTextField(record, field, isTextByte)) {
       return "a name or QTH is not text";
     }
-  }
-  if (!isPlausibleTime(fbb::longAt(record, l.lastModified, l.longWidth)) ||
-      !isPlausibleTime(fbb::longAt(record, l.lastSeen, l.longWidth))) {
-    return "a date is not a time between 1980 and 2099";
   }
   return std::nullopt;
 }
@@ -137,19 +176,23 @@ void readFbbWhitePages(std::istream& in, std::uint64_t length,
   forEachRecord(
       in, length, layout.recordSize,
       [&](std::uint64_t n, std::string_view record) {
-        ImportEntry entry;
-        bool killed = fbb::textAt(record, layout.callsign, entry.call) &&
-                      fbb::textAt(record, layout.firstHomeBbs, entry.homeBbs) &&
-                      (entry.call.empty() || entry.homeBbs.empty());
+        std::optional<std::string_view> call = textOf(record, layout.callsign);
+        std::optional<std::string_view> home =
+            textOf(record, layout.firstHomeBbs);
         // A killed record is passed on as it is and left out for its empty
-        // field; its other bytes may be anything.
+        // field; its other bytes may be anything. Of a live one, the fields
+        // an entry takes must be sound.
+        bool killed = call && home && (call->empty() || home->empty());
         if (!killed) {
           if (std::optional<std::string_view> why =
-                  implausibility(record, layout)) {
+                  entryImplausibility(record, layout, call, home)) {
             sink.unreadable("record " + std::to_string(n), *why);
             return true;
           }
         }
+        ImportEntry entry;
+        entry.call = *call;
+        entry.homeBbs = *home;
         std::int64_t seen =
             fbb::longAt(record, layout.lastSeen, layout.longWidth);
         if (seen == 0) {

@@ -15,8 +15,22 @@ std::uint64_t keyOf(std::string_view to) {
   return key;
 }
 
-std::size_t hashOf(std::uint64_t key, std::size_t mask) {
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+// The high 32 bits of a mixed key: a slot keeps them beside the entry's
+// index, so that neither a probe nor a growing table reads an entry whose
+// key merely lands on the same slot.
+std::uint32_t fingerprintOf(std::uint64_t key) {
+  key *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::uint32_t>((key ^ key >> 29) >> 32);
+}
+
+std::uint64_t slotOf(std::uint32_t fingerprint, std::size_t index) {
+  return std::uint64_t{fingerprint} << 32 | (index + 1);
+}
+std::uint32_t slotFingerprint(std::uint64_t slot) {
+  return static_cast<std::uint32_t>(slot >> 32);
+}
+std::size_t slotIndex(std::uint64_t slot) {
+  return static_cast<std::size_t>((slot & 0xFFFFFFFFu) - 1);
 }
 
 }  // namespace
@@ -27,6 +41,10 @@ KeptEntries::KeptEntries(const MappingSettings& settings, ProblemReport report)
       table_(kFirstTableSize, 0) {}
 
 KeptEntries::~KeptEntries() = default;
+
+void KeptEntries::expect(std::size_t entries) {
+  while ((size_ + entries) * 2 > table_.size()) growTable();
+}
 
 void KeptEntries::beginSource(std::string_view name) { source_ = name; }
 
@@ -46,48 +64,79 @@ void KeptEntries::unreadable(std::string_view where, std::string_view why) {
   if (report_) report_(source_ + ", " + Text(where) + ": " + Text(why));
 }
 
-std::uint32_t* KeptEntries::findSlot(std::uint64_t key) {
+std::uint64_t* KeptEntries::findSlot(std::uint64_t key,
+                                     std::uint32_t fingerprint) {
   std::size_t mask = table_.size() - 1;
-  for (std::size_t i = hashOf(key, mask);; i = (i + 1) & mask) {
-    std::uint32_t& slot = table_[i];
-    if (slot == 0 || keyOf(at(slot - 1).toAddress()) == key) return &slot;
+  for (std::size_t i = fingerprint & mask;; i = (i + 1) & mask) {
+    std::uint64_t& slot = table_[i];
+    if (slot == 0) return &slot;
+    if (slotFingerprint(slot) == fingerprint &&
+        keyOf(placed(slotIndex(slot)).toAddress()) == key) {
+      return &slot;
+    }
   }
 }
 
 void KeptEntries::growTable() {
-  std::vector<std::uint32_t> old;
+  std::vector<std::uint64_t> old;
   old.swap(table_);
   table_.assign(old.size() * 2, 0);
-  for (std::uint32_t slot : old) {
-    if (slot != 0) *findSlot(keyOf(at(slot - 1).toAddress())) = slot;
+  std::size_t mask = table_.size() - 1;
+  for (std::uint64_t slot : old) {
+    if (slot == 0) continue;
+    std::size_t i = slotFingerprint(slot) & mask;
+    while (table_[i] != 0) i = (i + 1) & mask;
+    table_[i] = slot;
   }
 }
 
 void KeptEntries::keep(const MappedEntry& entry) {
-  std::uint32_t* slot = findSlot(keyOf(entry.toAddress()));
+  if (heldBackCount_ == kHeldBack) {
+    place(heldBack_[firstHeldBack_]);
+    firstHeldBack_ = (firstHeldBack_ + 1) % kHeldBack;
+    --heldBackCount_;
+  }
+  std::uint64_t key = keyOf(entry.toAddress());
+  std::uint32_t fingerprint = fingerprintOf(key);
+  heldBack_[(firstHeldBack_ + heldBackCount_++) % kHeldBack] = {entry, key,
+                                                                fingerprint};
+  __builtin_prefetch(&table_[fingerprint & (table_.size() - 1)]);
+}
+
+void KeptEntries::place(const HeldBack& held) {
+  std::uint64_t* slot = findSlot(held.key, held.fingerprint);
   if (*slot != 0) {
     leaveOut(LeftOutReason::kOlderEntry);
-    MappedEntry& kept = slotEntry(*slot - 1);
-    if (entry.lastSeen >= kept.lastSeen) kept = entry;
+    MappedEntry& kept = placed(slotIndex(*slot));
+    if (held.entry.lastSeen >= kept.lastSeen) kept = held.entry;
     return;
   }
   if ((size_ & (kChunkSize - 1)) == 0) {
     chunks_.push_back(std::make_unique<MappedEntry[]>(kChunkSize));
   }
-  slotEntry(size_) = entry;
-  *slot = static_cast<std::uint32_t>(++size_);
-  if (size_ * 2 > table_.size()) growTable();
+  placed(size_) = held.entry;
+  *slot = slotOf(held.fingerprint, size_);
+  if (++size_ * 2 > table_.size()) growTable();
 }
 
-std::size_t KeptEntries::staleCount() const {
+void KeptEntries::settle() {
+  for (; heldBackCount_ > 0; --heldBackCount_) {
+    place(heldBack_[firstHeldBack_]);
+    firstHeldBack_ = (firstHeldBack_ + 1) % kHeldBack;
+  }
+}
+
+std::size_t KeptEntries::staleCount() {
+  settle();
   std::size_t stale = 0;
   for (std::size_t i = 0; i < size_; ++i) {
-    if (!isCurrent(at(i).lastSeen, settings_)) ++stale;
+    if (!isCurrent(placed(i).lastSeen, settings_)) ++stale;
   }
   return stale;
 }
 
-Text KeptEntries::summary() const {
+Text KeptEntries::summary() {
+  settle();
   std::uint64_t leftOut = 0;
   for (std::uint64_t n : leftOut_) leftOut += n;
   Text line = "read " + std::to_string(read_) + ", kept " +
@@ -103,14 +152,14 @@ Text KeptEntries::summary() const {
   return line;
 }
 
-void KeptEntries::writeFile(std::string_view headerText,
-                            OutputFile& out) const {
+void KeptEntries::writeFile(std::string_view headerText, OutputFile& out) {
+  settle();
   RecordBuffer header = importHeaderRecord(headerText);
   out.write(std::string_view(header.data(), header.size()));
   std::string block;
   block.reserve(kRecordsPerWrite * kRecordSize);
   for (std::size_t i = 0; i < size_; ++i) {
-    appendRecordFileBytes(recordImageFor(at(i), settings_), block);
+    appendRecordFileBytes(recordImageFor(placed(i), settings_), block);
     if (block.size() >= kRecordsPerWrite * kRecordSize) {
       out.write(block);
       block.clear();

@@ -29,31 +29,51 @@ class KeptEntries : public EntrySink {
   KeptEntries(const MappingSettings& settings, ProblemReport report);
   ~KeptEntries() override;
 
+  // Makes room for about this many more calls at once, when a source can
+  // tell how many entries it holds.
+  void expect(std::size_t entries);
   // The name the problems of the entries that follow are reported under.
   void beginSource(std::string_view name);
   void entry(const ImportEntry& entry) override;
   void unreadable(std::string_view where, std::string_view why) override;
 
-  std::size_t size() const { return size_; }
-  const MappedEntry& at(std::size_t i) const {
-    return chunks_[i >> kChunkShift][i & (kChunkSize - 1)];
+  // What is kept so far (entries still held back for their look-up are
+  // placed first).
+  std::size_t size() {
+    settle();
+    return size_;
   }
-  std::size_t staleCount() const;
+  const MappedEntry& at(std::size_t i) {
+    settle();
+    return placed(i);
+  }
+  std::size_t staleCount();
   // "read 5, kept 3 (1 stale), left out 2: 1 without a home BBS, ..."
-  Text summary() const;
+  Text summary();
 
   // The whole file: the header record, then a record for each kept entry.
-  void writeFile(std::string_view headerText, OutputFile& out) const;
+  void writeFile(std::string_view headerText, OutputFile& out);
 
  private:
   static constexpr std::size_t kChunkShift = 16;
   static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkShift;
 
-  MappedEntry& slotEntry(std::size_t i) {
+  // Entries wait in a short queue between the look-up of their slot being
+  // started (the table is far larger than a cache) and their placing.
+  static constexpr std::size_t kHeldBack = 16;
+  struct HeldBack {
+    MappedEntry entry;
+    std::uint64_t key;
+    std::uint32_t fingerprint;
+  };
+
+  MappedEntry& placed(std::size_t i) const {
     return chunks_[i >> kChunkShift][i & (kChunkSize - 1)];
   }
   void keep(const MappedEntry& entry);
-  std::uint32_t* findSlot(std::uint64_t key);
+  void place(const HeldBack& held);
+  void settle();
+  std::uint64_t* findSlot(std::uint64_t key, std::uint32_t fingerprint);
   void growTable();
   void leaveOut(LeftOutReason reason) {
     ++leftOut_[static_cast<std::size_t>(reason)];
@@ -65,8 +85,12 @@ class KeptEntries : public EntrySink {
   std::vector<std::unique_ptr<MappedEntry[]>> chunks_;
   std::size_t size_ = 0;
   // Open addressing over the TO addresses: 0 is a free slot, otherwise the
-  // entry's index plus 1.
-  std::vector<std::uint32_t> table_;
+  // key's fingerprint in the high half and the entry's index plus 1 in the
+  // low one.
+  std::vector<std::uint64_t> table_;
+  std::array<HeldBack, kHeldBack> heldBack_;
+  std::size_t firstHeldBack_ = 0;
+  std::size_t heldBackCount_ = 0;
   std::uint64_t read_ = 0;
   std::array<std::uint64_t, kLeftOutReasonCount> leftOut_{};
 };

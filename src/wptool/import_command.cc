@@ -59,6 +59,7 @@ void readSource(const ImportRequest& request, const std::string& name,
   switch (request.source) {
     case ImportSource::kFbb: {
       const fbb::WpLayout& layout = fbbLayoutOf(in, length, request.layout);
+      kept.expect(static_cast<std::size_t>(length / layout.recordSize));
       readFbbWhitePages(in, length, layout, kept);
       break;
     }

@@ -126,11 +126,10 @@ TEST(FbbReaderTest, KilledAndUnreadableRecordsArePassedOnAsSuch) {
   EXPECT_EQ(read.sink.entries[1].call, "");
   EXPECT_EQ(read.sink.entries[2].call, "Q1CCC");
   EXPECT_EQ(read.sink.entries[2].homeBbs, "");
-  EXPECT_EQ(
-      read.sink.problems,
-      (std::vector<std::string>{
-          "record 4: a date is not a time between 1980 and 2099",
-          "record 5: a call sign, home BBS or zip code is not ASCII text"}));
+  EXPECT_EQ(read.sink.problems,
+            (std::vector<std::string>{
+                "record 4: a date is not a time between 1980 and 2099",
+                "record 5: the call sign or home BBS is not ASCII text"}));
 }
 
 TEST(FbbReaderTest, RecordsAreReadAcrossBlocks) {
