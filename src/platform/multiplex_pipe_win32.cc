@@ -142,8 +142,9 @@ bool userIsTrusted(PSID user) {
 
 bool pipeServerIsTrusted(HANDLE pipe) {
   ULONG pid = 0;
-  if (systemCalls().getNamedPipeServerProcessId(pipe, &pid) && pid != 0) {
-    return processUserIsTrusted(pid);
+  if (systemCalls().getNamedPipeServerProcessId(pipe, &pid) && pid != 0 &&
+      !processUserIsTrusted(pid)) {
+    return false;
   }
   return pipeOwnerIsTrusted(pipe);
 }

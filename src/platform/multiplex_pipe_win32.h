@@ -57,9 +57,9 @@ std::string ownPipeSecurity();
 // A user is trusted when it is this user or the system itself.
 bool userIsTrusted(PSID user);
 
-// The pipe's server is trusted when the process that serves it runs as a
-// trusted user; where the system does not name that process, when the pipe
-// belongs to a trusted user (only its creator can have made it so).
+// The pipe's server is trusted when the pipe belongs to a trusted user (only
+// its creator can have made it so) and, where the system names the process
+// that serves it, that process runs as a trusted user.
 bool pipeServerIsTrusted(HANDLE pipe);
 
 // Connects to the named pipe before the deadline, for overlapped transfers;

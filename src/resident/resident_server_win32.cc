@@ -90,17 +90,14 @@ void serveCaller(HANDLE pipe, Multiplex& handler, std::mutex& handlerMutex,
   readAllBefore(pipe, std::span(&more, 1), deadline);
 }
 
-// Acts on the queued signals: SIGBREAK reloads; the stop signal, or 0.
+// Acts on the queued signals up to the first that stops the server:
+// SIGBREAK reloads. The stop signal, or 0.
 int takeSignals(ServerSignals& signals, const std::function<void()>& reload) {
-  int stopSignal = 0;
   while (std::optional<int> signal = signals.take()) {
-    if (*signal == SIGBREAK) {
-      reload();
-    } else {
-      stopSignal = *signal;
-    }
+    if (*signal != SIGBREAK) return *signal;
+    reload();
   }
-  return stopSignal;
+  return 0;
 }
 
 std::string withWindowsError(const std::string& what, DWORD error) {

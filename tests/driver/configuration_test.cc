@@ -7,7 +7,7 @@
 #include <string>
 
 #include "errors/run_error.h"
-#include "platform/file_system_posix.h"
+#include "support/host_calls.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -64,7 +64,7 @@ TEST(ConfigurationTest, ReadsTheFourLinesByTheirRules) {
   for (const ConfigCase& c : kCases) {
     TempDir dir;
     writeFile(dir.file("KORVAN.CFG"), c.bytes);
-    PosixFileSystem fileSystem;
+    testing::HostFileSystem fileSystem;
     FileTable files(fileSystem);
     std::optional<Configuration> got = readConfiguration(fileSystem, files);
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.name;
@@ -89,7 +89,7 @@ TEST(ConfigurationTest, FileStaysOpenOnlyAfterAnEmptyFourthLine) {
   for (const auto& c : cases) {
     TempDir dir;
     writeFile(dir.file("KORVAN.CFG"), c.bytes);
-    PosixFileSystem fileSystem;
+    testing::HostFileSystem fileSystem;
     FileTable files(fileSystem);
     ASSERT_TRUE(readConfiguration(fileSystem, files)) << c.bytes;
     EXPECT_EQ(files.isOpen(1), c.open) << c.bytes;
@@ -97,7 +97,7 @@ TEST(ConfigurationTest, FileStaysOpenOnlyAfterAnEmptyFourthLine) {
 }
 
 TEST(ConfigurationTest, MissingHiddenOrDirectoryConfigurationIsNotFound) {
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   {
     TempDir dir;
     FileTable files(fileSystem);
@@ -120,7 +120,7 @@ TEST(ConfigurationTest, MissingHiddenOrDirectoryConfigurationIsNotFound) {
 TEST(ConfigurationTest, NameIsFoundWithoutRegardToLetterCase) {
   TempDir dir;
   writeFile(dir.file("korvan.cfg"), "A\r\nB\r\nC\r\nN\r\n");
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   ASSERT_TRUE(readConfiguration(fileSystem, files));
 }
@@ -128,7 +128,7 @@ TEST(ConfigurationTest, NameIsFoundWithoutRegardToLetterCase) {
 TEST(ConfigurationTest, LineBeyondTheTextLimitIsError14) {
   TempDir dir;
   writeFile(dir.file("KORVAN.CFG"), std::string(1 << 20, 'x') + "\r\n");
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   try {
     readConfiguration(fileSystem, files);
@@ -143,7 +143,7 @@ TEST(ConfigurationTest, BinaryJunkNeverCrashes) {
   for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 131 + 7) % 256);
   TempDir dir;
   writeFile(dir.file("KORVAN.CFG"), junk);
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   // Either a configuration or none; no other failure.
   EXPECT_NO_THROW(readConfiguration(fileSystem, files));

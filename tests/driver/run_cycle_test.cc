@@ -77,7 +77,7 @@ TEST_F(RunCycleTest, NormalEndPutsTheCursorBackWithRow24SavedAs25) {
 
 TEST_F(RunCycleTest, FailureBeforeTheConfigurationLogsAFourLineEntry) {
   writeFile(dir_.file("U7.OUT"), "stale");
-  FailCall<&SystemCalls::unlink> refused(/*fromUse=*/1, EACCES);
+  FailCall<testing::kRemoveCall> refused(/*fromUse=*/1, testing::kAccessDeniedFault);
   run("@U7 <NOCALL> *AT U", CursorPosition{3, 4});
   EXPECT_EQ(console_.record(),
             "<CLS><AT 12,12>Execution Error # 75  Path/File access error\n"
@@ -91,7 +91,7 @@ TEST_F(RunCycleTest, FailureAfterTheConfigurationNamesKorvanCfg) {
   writeFile(dir_.file("KORVAN.CFG"), kConfig);
   writeFile(dir_.file("ERROR.LOG"), "older entry\r\n");
   // KORVAN.CFG is the first file opened.
-  FailCall<&SystemCalls::open> noHandle(/*fromUse=*/1, EMFILE, /*failures=*/1);
+  FailCall<testing::kOpenCall> noHandle(/*fromUse=*/1, testing::kNoHandleFault, /*failures=*/1);
   run("@U7 <NOCALL> *AT U");
   EXPECT_EQ(console_.record(),
             "<CLS><AT 12,12>Execution Error # 67  Too many "
@@ -140,7 +140,7 @@ TEST_F(RunCycleTest, ReplyFileNamePastTheTextLimitIsError14BeforeAnyFile) {
 TEST_F(RunCycleTest, ErrorLogThatCannotBeWrittenEndsTheRunOnce) {
   std::filesystem::create_directory(dir_.file("ERROR.LOG"));
   writeFile(dir_.file("U7.OUT"), "stale");
-  FailCall<&SystemCalls::unlink> busy(/*fromUse=*/1, EBUSY);
+  FailCall<testing::kRemoveCall> busy(/*fromUse=*/1, testing::kFileBusyFault);
   run("@U7 *AT");
   EXPECT_EQ(console_.record(),
             "<CLS><AT 12,12>Execution Error # 70  Permission denied\n<BEL>");

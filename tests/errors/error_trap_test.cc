@@ -4,7 +4,7 @@
 
 #include "errors/error_log.h"
 #include "errors/error_messages.h"
-#include "platform/file_system_posix.h"
+#include "support/host_calls.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 
@@ -60,7 +60,7 @@ TEST(ErrorLogTest, EntryHasFiveLinesOnceAFileIsNamedAndFourBefore) {
 
 TEST(ErrorTrapTest, TrapReportsClosesFilesLogsAndPutsTheCursorBack) {
   TempDir dir;
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   files.open(1, "REPLY.OUT", FileMode::kOutput);
   files.writeLine(1, "written before the failure");
@@ -90,7 +90,7 @@ TEST(ErrorLogTest, AppendingStartsAtAControlZAmongTheLast128Bytes) {
   for (const auto& c : cases) {
     TempDir dir;
     writeFile(dir.file("ERROR.LOG"), c.before);
-    PosixFileSystem fileSystem;
+    testing::HostFileSystem fileSystem;
     FileTable files(fileSystem);
     appendErrorLogEntry(files, 61, "KORVAN.CFG");
     EXPECT_EQ(readFile(dir.file("ERROR.LOG")),
@@ -103,7 +103,7 @@ TEST(ErrorLogTest, TextAfterTheControlZThatIsLongerIsWrittenOver) {
   TempDir dir;
   std::string tail(120, 'z');
   writeFile(dir.file("ERROR.LOG"), "old\x1a" + tail);
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   appendErrorLogEntry(files, 5, "");
   std::string entry = errorLogEntry(5, "");

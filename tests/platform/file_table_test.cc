@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "support/host_calls.h"
 #include "support/fault_injection.h"
 #include "support/run_error_number.h"
 #include "support/temp_dir.h"
@@ -25,7 +25,7 @@ using testing::writeFile;
 std::vector<std::string> allLines(const std::string& bytes) {
   TempDir dir;
   writeFile(dir.file("T.TXT"), bytes);
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   files.open(3, "T.TXT", FileMode::kInput);
   std::vector<std::string> lines;
@@ -76,7 +76,7 @@ TEST(FileTableTest, ReadingPastTheEndIs62) {
   writeFile(dir.file("T.TXT"),
             "A\x1a"
             "B");
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   files.open(1, "T.TXT", FileMode::kInput);
   EXPECT_EQ(files.readLine(1), "A");
@@ -87,7 +87,7 @@ TEST(FileTableTest, ReadingPastTheEndIs62) {
 TEST(FileTableTest, FileNumbersFollowTheDosRules) {
   TempDir dir;
   writeFile(dir.file("IN.TXT"), "x\r\n");
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   EXPECT_EQ(files.lowestFree(), 1);
   files.open(1, "IN.TXT", FileMode::kInput);
@@ -113,7 +113,7 @@ TEST(FileTableTest, FileNumbersFollowTheDosRules) {
 TEST(FileTableTest, WritesItemsJoinedAndLinesEndedWithCrLf) {
   TempDir dir;
   writeFile(dir.file("OUT.TXT"), "old contents that are longer");
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   files.open(1, "OUT.TXT", FileMode::kOutput);
   files.write(1, "A");
@@ -126,11 +126,11 @@ TEST(FileTableTest, WritesItemsJoinedAndLinesEndedWithCrLf) {
 
 TEST(FileTableTest, AFailedWriteIs61AndKeepsWhatWasWrittenBefore) {
   TempDir dir;
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   files.open(1, "OUT.TXT", FileMode::kOutput);
   std::string big(200 * 1024, 'a');
-  testing::FailCall<&SystemCalls::write> diskFull(/*fromUse=*/2, ENOSPC);
+  testing::FailCall<testing::kWriteCall> diskFull(/*fromUse=*/2, testing::kDiskFullFault);
   EXPECT_EQ(errorOf([&] { files.write(1, big); }), 0);  // the first write
   files.write(1, "more");
   EXPECT_EQ(errorOf([&] { files.close(1); }), 61);
@@ -141,7 +141,7 @@ TEST(FileTableTest, AFailedWriteIs61AndKeepsWhatWasWrittenBefore) {
 TEST(FileTableTest, RecordFilesReportLengthAndReadAtAnOffset) {
   TempDir dir;
   writeFile(dir.file("WP.DAT"), "0123456789");
-  PosixFileSystem fileSystem;
+  testing::HostFileSystem fileSystem;
   FileTable files(fileSystem);
   files.open(1, "wp.dat", FileMode::kRandom);
   EXPECT_EQ(files.length(1), 10u);

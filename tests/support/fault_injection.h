@@ -5,18 +5,16 @@
 //   FailCall<&SystemCalls::rename> refused(/*fromUse=*/1, EACCES);
 //
 // Uses of the call are counted from the guard's making. From the fromUse-th
-// (1 = the next) on, every use fails with errno err, or only the next
-// `failures` uses; the others go to the call the table held, which the guard
-// puts back when it ends. Guards on different entries may live at once; one
+// (1 = the next) on, every use fails with error err (an errno value, or a
+// Windows error code on Windows), or only the next `failures` uses; the
+// others go to the call the table held, which the guard puts back when it
+// ends. Guards on different entries may live at once; one
 // entry takes one guard at a time.
 #ifndef KORVAN_TESTS_SUPPORT_FAULT_INJECTION_H_
 #define KORVAN_TESTS_SUPPORT_FAULT_INJECTION_H_
 
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -24,7 +22,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "platform/system_calls_posix.h"
+#include "support/host_calls.h"
 
 namespace korvan::testing {
 
@@ -35,30 +33,6 @@ template <typename Function>
 struct EntryOf<Function * SystemCalls::*> {
   using Type = Function;
 };
-
-template <auto Entry, auto Other>
-constexpr bool isEntry() {
-  if constexpr (std::is_same_v<decltype(Entry), decltype(Other)>) {
-    return Entry == Other;
-  } else {
-    return false;
-  }
-}
-
-// What a failed call returns: -1, a null pointer, or the call's own mark.
-template <auto Entry, typename Result>
-Result failedResult() {
-  if constexpr (isEntry<Entry, &SystemCalls::isatty>()) {
-    return 0;
-  } else if constexpr (isEntry<Entry, &SystemCalls::signal>()) {
-    return SIG_ERR;
-  } else if constexpr (std::is_pointer_v<Result>) {
-    return nullptr;
-  } else {
-    static_assert(std::is_signed_v<Result>, "this call never fails");
-    return -1;
-  }
-}
 
 // As many failures as there are uses.
 inline constexpr int kEveryUse = std::numeric_limits<int>::max();
@@ -99,7 +73,7 @@ class FailCall<Entry, Result(Args...)> {
     FailCall& self = *active_;
     int use = ++self.uses_;
     if (use >= self.fromUse_ && use - self.fromUse_ < self.failures_) {
-      errno = self.err_;
+      setCallError(self.err_);
       return failedResult<Entry, Result>();
     }
     return self.held_(args...);

@@ -1,22 +1,30 @@
 #include "support/scratch_directory.h"
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 namespace korvan::testing {
 
 ScratchDirectory::ScratchDirectory(std::string_view prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() /
-                         std::string(prefix).append("-XXXXXX"))
-                            .string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
+  // A fresh name each try; create_directory refuses one that exists.
+  std::random_device random;
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int tries = 0; tries < 100; ++tries) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%08x",
+                  static_cast<unsigned>(random()));
+    std::filesystem::path candidate = base / std::string(prefix).append(suffix);
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate;
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot make a scratch directory");
 }
 
 ScratchDirectory::~ScratchDirectory() {

@@ -1,8 +1,8 @@
 #include "support/temp_dir.h"
 
-#include <unistd.h>
-
 #include <system_error>
+
+#include "support/host_calls.h"
 
 namespace korvan::testing {
 
@@ -20,6 +20,6 @@ std::string TempDir::file(std::string_view name) const {
   return (path() / name).string();
 }
 
-bool runningAsRoot() { return geteuid() == 0; }
+bool runningAsRoot() { return hostRunsAsRoot(); }
 
 }  // namespace korvan::testing

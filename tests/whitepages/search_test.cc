@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "errors/run_error.h"
-#include "platform/file_system_posix.h"
 #include "support/fault_injection.h"
+#include "support/host_calls.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 #include "whitepages/listing.h"
@@ -77,7 +77,7 @@ class SearchTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixFileSystem fileSystem_;
+  testing::HostFileSystem fileSystem_;
   FileTable files_{fileSystem_};
 };
 
@@ -524,7 +524,8 @@ TEST_F(SearchTest, RecordCountOf2To24OrMoreIsError6BeforeAnyRead) {
     std::filesystem::resize_file(dir_.file("BIG.DAT"), length);
     files_.closeAll();
     // A record read would fail the run with another number.
-    FailCall<&SystemCalls::pread> noReads(/*fromUse=*/1, EIO);
+    FailCall<testing::kPositionedReadCall> noReads(/*fromUse=*/1,
+                                                  testing::kDeviceFault);
     int error = 0;
     try {
       searchWhitePages(files_, {"BIG.DAT", "U7.OUT", ""}, "AT", "");

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
+#include "support/host_calls.h"
 #include "support/fault_injection.h"
 #include "support/run_error_number.h"
 #include "support/temp_dir.h"
@@ -69,7 +69,7 @@ class WhitePagesFileTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  PosixFileSystem fileSystem_;
+  testing::HostFileSystem fileSystem_;
   FileTable files_{fileSystem_};
 };
 
@@ -296,19 +296,19 @@ TEST_F(WhitePagesFileTest, FailuresToOpenCarryTheirErrorNumbers) {
 }
 
 TEST_F(WhitePagesFileTest, NoFileHandleLeftIsError67) {
-  FailCall<&SystemCalls::open> noHandle(/*fromUse=*/1, EMFILE, /*failures=*/1);
+  FailCall<testing::kOpenCall> noHandle(/*fromUse=*/1, testing::kNoHandleFault, /*failures=*/1);
   EXPECT_EQ(errorOf([&] { open("WP.DAT"); }), 67);
 }
 
 // Root may write any file, so refused write access is arranged by making
 // the read-and-write open fail as a read-only file makes it fail.
 TEST_F(WhitePagesFileTest, WriteAccessRefusedFallsBackToReadingOnly) {
-  for (int refusal : {EACCES, EPERM, EROFS}) {
-    SCOPED_TRACE(std::string("first open fails with errno ")
+  for (int refusal : testing::kWriteRefusedFaults) {
+    SCOPED_TRACE(std::string("first open fails with error ")
                      .append(std::to_string(refusal)));
     std::string bytes = numberedRecords(2);
     writeFile(dir_.file("WP.DAT"), bytes);
-    FailCall<&SystemCalls::open> refused(/*fromUse=*/1, refusal,
+    FailCall<testing::kOpenCall> refused(/*fromUse=*/1, refusal,
                                          /*failures=*/1);
     open("WP.DAT");
     EXPECT_EQ(whitePagesRecordCount(files_), 2.0f);

@@ -1,0 +1,89 @@
+#include "platform/command_interpreter_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "errors/run_error.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using testing::fileExists;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+TEST(CommandInterpreterWin32Test, CommandLineQuotesNamesForCmd) {
+  std::optional<std::wstring> line =
+      copyCommandLine(L"C:\\windows\\system32\\cmd.exe",
+                      L"C:/BBS (main)/WP.DAT", L"R&D\\KVC1.TMP");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line,
+            L"\"C:\\windows\\system32\\cmd.exe\" /d /v:off /c copy /y "
+            L"\"C:\\BBS (main)\\WP.DAT\" \"R&D\\KVC1.TMP\"");
+}
+
+// What cmd would act on even within quotes never reaches it.
+TEST(CommandInterpreterWin32Test, NamesCmdWouldInterpretAreRefused) {
+  for (const wchar_t* name :
+       {L"WP%PATH%.DAT", L"WP\".DAT", L"WP!X!.DAT", L"WP\r\nDEL X", L""}) {
+    EXPECT_FALSE(copyCommandLine(L"cmd.exe", name, L"COPY.DAT"));
+    EXPECT_FALSE(copyCommandLine(L"cmd.exe", L"WP.DAT", name));
+  }
+}
+
+TEST(CommandInterpreterWin32Test, CopiesThroughCmdAndRenamesIntoPlace) {
+  TempDir dir;
+  writeFile(dir.file("WP.DAT"), std::string(5000, 'r'));
+  writeFile(dir.file("COPY.DAT"), "old");
+  Win32CommandInterpreter interpreter;
+  interpreter.copyFile("WP.DAT", "copy.dat", "KORVAN.TMP");
+  EXPECT_EQ(readFile(dir.file("COPY.DAT")), std::string(5000, 'r'));
+  EXPECT_TRUE(fileExists(dir.file("KORVAN.TMP")));
+  // Nothing but the three files: the temporary name is gone.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3);
+}
+
+TEST(CommandInterpreterWin32Test, FailedOrRefusedCopyLeavesTheTargetAlone) {
+  TempDir dir;
+  writeFile(dir.file("COPY.DAT"), "old");
+  writeFile(dir.file("WP%X%.DAT"), "new");
+  Win32CommandInterpreter interpreter;
+  interpreter.copyFile("MISSING.DAT", "COPY.DAT", "KORVAN.TMP");
+  EXPECT_EQ(readFile(dir.file("COPY.DAT")), "old");
+  interpreter.copyFile("WP%X%.DAT", "COPY.DAT", "KORVAN.TMP");
+  EXPECT_EQ(readFile(dir.file("COPY.DAT")), "old");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3);
+}
+
+TEST(CommandInterpreterWin32Test, InterpreterThatCannotStartIs53) {
+  TempDir dir;
+  writeFile(dir.file("WP.DAT"), "x");
+  Win32CommandInterpreter interpreter(L"C:\\no\\such\\cmd.exe");
+  int error = 0;
+  try {
+    interpreter.copyFile("WP.DAT", "COPY.DAT", "KORVAN.TMP");
+  } catch (const RunError& e) {
+    error = e.number();
+  }
+  EXPECT_EQ(error, 53);
+  EXPECT_FALSE(fileExists(dir.file("COPY.DAT")));
+}
+
+}  // namespace
+}  // namespace korvan
