@@ -73,7 +73,9 @@ std::wstring makeTemporaryBeside(std::string_view target) {
   std::wstring directory = directoryHolding(wideName(target));
   if (directory.empty()) return {};
   wchar_t name[MAX_PATH];
-  if (GetTempFileNameW(directory.c_str(), L"KVC", 0, name) == 0) return {};
+  if (systemCalls().getTempFileName(directory.c_str(), L"KVC", 0, name) == 0) {
+    return {};
+  }
   return name;
 }
 

@@ -18,6 +18,7 @@ constexpr SystemCalls kRealCalls = {
     ::FindFirstFileW,
     ::LockFileEx,
     ::MoveFileExW,
+    ::GetTempFileNameW,
     ::CreateProcessW,
     ::CreateNamedPipeW,
     ::ConnectNamedPipe,

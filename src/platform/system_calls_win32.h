@@ -23,6 +23,7 @@ struct SystemCalls {
   decltype(&::FindFirstFileW) findFirstFile;
   decltype(&::LockFileEx) lockFile;
   decltype(&::MoveFileExW) moveFile;
+  decltype(&::GetTempFileNameW) getTempFileName;
   decltype(&::CreateProcessW) createProcess;
   decltype(&::CreateNamedPipeW) createNamedPipe;
   decltype(&::ConnectNamedPipe) connectNamedPipe;

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "support/fake_process.h"
 #include "support/fault_injection.h"
+#include "support/host_calls.h"
 #include "support/recording_console.h"
 #include "support/scripted_multiplex.h"
 #include "support/temp_dir.h"
@@ -162,18 +163,19 @@ TEST_F(DispatcherTest, WorkingCopyFailures) {
       {.what = "the copy is made", .copied = true},
       {.what = "no source", .noSource = true},
       {.what = "cp missing",
-       .fault = failCall<&SystemCalls::spawn>(1, ENOENT),
+       .fault = failCall<testing::kSpawnCall>(1, testing::kMissingProgramFault),
        .trapped = kErrorFileNotFound},
       {.what = "no process left for cp",
-       .fault = failCall<&SystemCalls::spawn>(1, EAGAIN),
+       .fault = failCall<testing::kSpawnCall>(1, testing::kNoProcessFault),
        .trapped = kErrorOutOfMemory},
       {.what = "KORVAN.TMP not creatable",
        .outputIsADirectory = true,
        .copied = true},
       {.what = "rename into place refused",
-       .fault = failCall<&SystemCalls::rename>(1, EACCES)},
+       .fault = failCall<testing::kRenameCall>(1, testing::kAccessDeniedFault)},
       {.what = "temporary file not creatable",
-       .fault = failCall<&SystemCalls::mkstemp>(1, EMFILE),
+       .fault =
+           failCall<testing::kTemporaryFileCall>(1, testing::kNoHandleFault),
        .copied = true},
   };
   for (const Case& c : cases) {

@@ -38,12 +38,17 @@ inline constexpr auto kWriteCall = &SystemCalls::writeFile;
 inline constexpr auto kRemoveCall = &SystemCalls::deleteFile;
 // Every read: positioned ones are the same call on Windows.
 inline constexpr auto kPositionedReadCall = &SystemCalls::readFile;
+inline constexpr auto kSpawnCall = &SystemCalls::createProcess;
+inline constexpr auto kRenameCall = &SystemCalls::moveFile;
+inline constexpr auto kTemporaryFileCall = &SystemCalls::getTempFileName;
 
 inline constexpr int kDiskFullFault = ERROR_DISK_FULL;
 inline constexpr int kNoHandleFault = ERROR_TOO_MANY_OPEN_FILES;
 inline constexpr int kAccessDeniedFault = ERROR_ACCESS_DENIED;
 inline constexpr int kFileBusyFault = ERROR_SHARING_VIOLATION;
 inline constexpr int kDeviceFault = ERROR_READ_FAULT;
+inline constexpr int kMissingProgramFault = ERROR_FILE_NOT_FOUND;
+inline constexpr int kNoProcessFault = ERROR_NOT_ENOUGH_MEMORY;
 // The ways an open for writing is refused on a file that may be read.
 inline constexpr std::array kWriteRefusedFaults = {
     static_cast<int>(ERROR_ACCESS_DENIED)};
@@ -83,12 +88,17 @@ inline constexpr auto kOpenCall = &SystemCalls::open;
 inline constexpr auto kWriteCall = &SystemCalls::write;
 inline constexpr auto kRemoveCall = &SystemCalls::unlink;
 inline constexpr auto kPositionedReadCall = &SystemCalls::pread;
+inline constexpr auto kSpawnCall = &SystemCalls::spawn;
+inline constexpr auto kRenameCall = &SystemCalls::rename;
+inline constexpr auto kTemporaryFileCall = &SystemCalls::mkstemp;
 
 inline constexpr int kDiskFullFault = ENOSPC;
 inline constexpr int kNoHandleFault = EMFILE;
 inline constexpr int kAccessDeniedFault = EACCES;
 inline constexpr int kFileBusyFault = EBUSY;
 inline constexpr int kDeviceFault = EIO;
+inline constexpr int kMissingProgramFault = ENOENT;
+inline constexpr int kNoProcessFault = EAGAIN;
 inline constexpr std::array kWriteRefusedFaults = {EACCES, EPERM, EROFS};
 
 // What a failed call returns: -1, a null pointer, or the call's own mark.

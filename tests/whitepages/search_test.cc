@@ -525,7 +525,7 @@ TEST_F(SearchTest, RecordCountOf2To24OrMoreIsError6BeforeAnyRead) {
     files_.closeAll();
     // A record read would fail the run with another number.
     FailCall<testing::kPositionedReadCall> noReads(/*fromUse=*/1,
-                                                  testing::kDeviceFault);
+                                                   testing::kDeviceFault);
     int error = 0;
     try {
       searchWhitePages(files_, {"BIG.DAT", "U7.OUT", ""}, "AT", "");
