@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "errors/run_error.h"
+#include "support/run_error_number.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -75,13 +74,10 @@ TEST(CommandInterpreterWin32Test, InterpreterThatCannotStartIs53) {
   TempDir dir;
   writeFile(dir.file("WP.DAT"), "x");
   Win32CommandInterpreter interpreter(L"C:\\no\\such\\cmd.exe");
-  int error = 0;
-  try {
-    interpreter.copyFile("WP.DAT", "COPY.DAT", "KORVAN.TMP");
-  } catch (const RunError& e) {
-    error = e.number();
-  }
-  EXPECT_EQ(error, 53);
+  EXPECT_EQ(testing::errorOf([&] {
+              interpreter.copyFile("WP.DAT", "COPY.DAT", "KORVAN.TMP");
+            }),
+            53);
   EXPECT_FALSE(fileExists(dir.file("COPY.DAT")));
 }
 

@@ -4,29 +4,21 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "errors/run_error.h"
 #include "platform/error_numbers_win32.h"
 #include "platform/file_table.h"
 #include "support/fault_injection.h"
+#include "support/run_error_number.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
 
+using testing::errorOf;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
-
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 // Another program's hold on a file, with the sharing it grants.
 class HeldFile {

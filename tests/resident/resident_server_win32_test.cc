@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "errors/run_error.h"
 #include "platform/multiplex_win32.h"
+#include "support/run_error_number.h"
 #include "support/scripted_multiplex.h"
 
 namespace korvan {
@@ -125,13 +125,10 @@ TEST(ResidentServerWin32Test, PipeAdmitsItsUserAlone) {
 TEST(ResidentServerWin32Test, SecondServerOnTheSamePipeIsRefusedWith70) {
   std::string prefix = testPrefix();
   RunningServer first(prefix);
-  int error = 0;
-  try {
-    MultiplexServer second({prefix, 0x99}, ignoreLog);
-  } catch (const RunError& e) {
-    error = e.number();
-  }
-  EXPECT_EQ(error, 70);
+  EXPECT_EQ(testing::errorOf([&] {
+              MultiplexServer second({prefix, 0x99}, ignoreLog);
+            }),
+            70);
 }
 
 TEST(ResidentServerWin32Test, CtrlBreakReloadsAndCtrlCStops) {
