@@ -10,12 +10,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/multiplex_win32.h"
-#include "support/run_error_number.h"
 #include "support/scripted_multiplex.h"
 
 namespace korvan {
@@ -31,17 +31,21 @@ std::string testPrefix() {
 
 void ignoreLog(std::string_view) {}
 
+std::unique_ptr<ResidentServer> claim(const std::string& prefix) {
+  return claimResidentServer({.directory = prefix, .id = 0x99}, ignoreLog);
+}
+
 // A server answering on its own thread until the test ends it.
 class RunningServer {
  public:
-  explicit RunningServer(const std::string& prefix)
-      : server_({prefix, 0x99}, ignoreLog) {
+  explicit RunningServer(const std::string& prefix) : server_(claim(prefix)) {
+    server_->open();
     thread_ = std::thread([this] {
-      stopSignal_ = server_.serve(handler_, signals_, [this] { ++reloads_; });
+      stopSignal_ = server_->serve(handler_, [this] { ++reloads_; });
     });
   }
   ~RunningServer() { stop(); }
-  int stop() {
+  std::string stop() {
     if (thread_.joinable()) {
       ServerSignals::queue(SIGTERM);
       thread_.join();
@@ -52,11 +56,10 @@ class RunningServer {
   int reloads() const { return reloads_; }
 
  private:
-  ServerSignals signals_;
-  MultiplexServer server_;
+  std::unique_ptr<ResidentServer> server_;
   ScriptedMultiplex handler_;
   std::atomic<int> reloads_ = 0;
-  int stopSignal_ = 0;
+  std::string stopSignal_;
   std::thread thread_;
 };
 
@@ -76,7 +79,7 @@ TEST(ResidentServerWin32Test, AnswersBothFormsThroughThePipe) {
   in.ax = 0x9902;
   multiplex.callInterrupt(in, out, request, reply);
   EXPECT_EQ(std::string(reply.begin(), reply.begin() + 5), "Q1ABC");
-  EXPECT_EQ(server.stop(), SIGTERM);
+  EXPECT_EQ(server.stop(), "SIGTERM");
   ASSERT_EQ(server.handler().calls.size(), 2u);
   EXPECT_TRUE(server.handler().calls[1].fullForm);
 }
@@ -122,13 +125,17 @@ TEST(ResidentServerWin32Test, PipeAdmitsItsUserAlone) {
   CloseHandle(pipe);
 }
 
-TEST(ResidentServerWin32Test, SecondServerOnTheSamePipeIsRefusedWith70) {
+TEST(ResidentServerWin32Test, SecondServerOnTheSamePipeIsRefusedAtTheClaim) {
   std::string prefix = testPrefix();
   RunningServer first(prefix);
-  EXPECT_EQ(testing::errorOf([&] {
-              MultiplexServer second({prefix, 0x99}, ignoreLog);
-            }),
-            70);
+  std::string refusal;
+  try {
+    claim(prefix);
+  } catch (const ResidentFailure& failure) {
+    refusal = failure.what();
+  }
+  EXPECT_EQ(refusal, "another korvan-callbook is already serving id 99h on " +
+                         multiplexPipeName(prefix, 0x99));
 }
 
 TEST(ResidentServerWin32Test, CtrlBreakReloadsAndCtrlCStops) {
@@ -137,7 +144,7 @@ TEST(ResidentServerWin32Test, CtrlBreakReloadsAndCtrlCStops) {
   for (int tries = 0; tries < 200 && server.reloads() == 0; ++tries) Sleep(5);
   EXPECT_EQ(server.reloads(), 1);
   ServerSignals::queue(SIGINT);
-  EXPECT_EQ(server.stop(), SIGINT);
+  EXPECT_EQ(server.stop(), "SIGINT");
 }
 
 }  // namespace
