@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Windows build: cross-built with MinGW-w64, the unit tests run under
+# wine in a prefix of the build tree, and the zip made by CPack.
+#   bash .ci/windows.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-windows}
+jobs=${KORVAN_JOBS:-$(nproc)}
+
+# Debian keeps the 64-bit loader out of PATH.
+export PATH="$PATH:/usr/lib/wine"
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
+
+cmake -S . -B "$build" -G Ninja -DKORVAN_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
+  -DKORVAN_BUILD_BENCHMARKS=OFF
+cmake --build "$build" -j "$jobs"
+# One wine server for the whole run: the first start makes the prefix.
+wineserver -p || true
+trap 'wineserver -k || true' EXIT
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+(cd "$build" && cpack -G ZIP)
+ls -l "$build"/package/*.zip

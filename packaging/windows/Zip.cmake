@@ -1,0 +1,17 @@
+# The Windows zip (cpack -G ZIP in a Windows build): korvan.exe, korvan-wp.exe
+# and korvan-callbook.exe at the top, the sample BBS directory in BBS\, the
+# sample callbook in CALLBOOK\, and README.TXT for the sysop. The programs
+# are linked statically and need nothing beside them.
+install(TARGETS korvan korvan-wp korvan-callbook RUNTIME DESTINATION .)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs/ DESTINATION BBS)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/callbook/ DESTINATION CALLBOOK)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.TXT DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_NAME korvan)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_SYSTEM_NAME windows-x86_64)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+include(CPack)
