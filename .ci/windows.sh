@@ -17,7 +17,10 @@ cmake -S . -B "$build" -G Ninja -DKORVAN_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
   -DKORVAN_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j "$jobs"
-# One wine server for the whole run: the first start makes the prefix.
+# The prefix is made first, with output to /dev/null: the services wine
+# starts then stay up and would otherwise hold a test's output open. One
+# wine server serves the whole run.
+wine64 wineboot --init > /dev/null 2>&1
 wineserver -p || true
 trap 'wineserver -k || true' EXIT
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
