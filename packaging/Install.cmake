@@ -63,14 +63,20 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs
                   ${PROJECT_SOURCE_DIR}/examples/callbook
         DESTINATION ${KORVAN_DOC_DIR}/examples)
 
-# The services: the resident callbook's, and the sessions' socket with the
-# service it starts for each connection. A unit that names a program does so
+# The services: the resident callbook's, the white-pages import's, and the
+# sessions' socket with the service it starts for each connection. A unit that names a program does so
 # by its full path, known only when installing (`cmake --install --prefix`,
 # or the package's /usr), so it is made then from its .in file.
 set(korvan_configured_units)
 if(TARGET korvan-callbook)
   list(APPEND korvan_configured_units korvan-callbook@.service)
 endif()
+# The import of the host's white pages, started by a change of its file or
+# by a timer.
+list(APPEND korvan_configured_units korvan-wp-import@.service)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvan-wp-import@.path
+              ${CMAKE_CURRENT_LIST_DIR}/korvan-wp-import@.timer
+        DESTINATION ${KORVAN_SYSTEMD_DIR})
 if(TARGET korvan_adapters)
   list(APPEND korvan_configured_units korvan-session@.service)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvan-session.socket

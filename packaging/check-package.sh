@@ -168,6 +168,24 @@ if command -v systemd-analyze >/dev/null; then
   [ ! -s "$scratch/verify" ] || fail "systemd-analyze: $(cat "$scratch/verify")"
 fi
 
+import=/usr/lib/systemd/system/korvan-wp-import@
+for kind in service path timer; do
+  [ -f "$import.$kind" ] || fail "not installed: $import.$kind"
+done
+grep -q "^ExecStart=/usr/bin/korvan-wp import " "$import.service" ||
+  fail "$import.service does not start /usr/bin/korvan-wp import"
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$scratch/import"
+  for kind in service path timer; do
+    cp "$import.$kind" "$scratch/import/korvan-wp-import@root.$kind"
+  done
+  (cd "$scratch/import" && systemd-analyze verify --man=no \
+    korvan-wp-import@root.service korvan-wp-import@root.path \
+    korvan-wp-import@root.timer) 2>"$scratch/verify" ||
+    fail "$(cat "$scratch/verify")"
+  [ ! -s "$scratch/verify" ] || fail "systemd-analyze: $(cat "$scratch/verify")"
+fi
+
 step "removing the package"
 dpkg -r korvan
 for path in "${files[@]}"; do
