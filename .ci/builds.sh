@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The other compilers and build types CI holds to warnings as errors: an
-# optimised Release build with GCC and a build with clang, each running the
-# whole test suite.
+# The optimised Release build with GCC, held to warnings as errors and
+# running the whole test suite. (clang builds the sanitizer and fuzz builds,
+# .ci/sanitize.sh and .ci/fuzz.sh, so a clang build runs the suite there.)
 #   .ci/builds.sh [BUILD_DIR_PREFIX]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +19,3 @@ build_and_test() {
 }
 
 build_and_test "$prefix-release" -DCMAKE_BUILD_TYPE=Release
-build_and_test "$prefix-clang" -DCMAKE_CXX_COMPILER=clang++

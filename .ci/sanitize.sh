@@ -14,7 +14,10 @@ jobs="${KORVAN_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-cmake -S . -B "$build_dir" -G Ninja -DKORVAN_WERROR=ON -DKORVAN_SANITIZE=ON \
+# Built with clang: this is also the build that holds clang to warnings as
+# errors over the whole tree and runs the suite with it.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  -DKORVAN_WERROR=ON -DKORVAN_SANITIZE=ON \
   -DKORVAN_BUILD_BENCHMARKS=OFF
 cmake --build "$build_dir" -j"$jobs"
 ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
