@@ -74,6 +74,25 @@ TEST_F(KorvanAnswererTest, TheReplyIsTheRunCyclesReplyFileWhichIsThenRemoved) {
       std::string::npos);
 }
 
+// One process answers every request of a session: no run may leave a file
+// open behind it.
+TEST_F(KorvanAnswererTest, AnswersLeaveNoFileOpen) {
+  writeBbs("note");
+  KorvanAnswerer answerer(platform_, 77);
+  auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  answerer.answer("Q9ZZZ", {"AT", "U"});
+  auto before = openFiles();
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(answerer.answer("Q9ZZZ", {i % 2 ? "TO" : "AT", ""}));
+  }
+  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "?"}));
+  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "I"}));
+  EXPECT_EQ(openFiles(), before);
+}
+
 TEST_F(KorvanAnswererTest, NoReplyFileIsNoReply) {
   KorvanAnswerer answerer(platform_, 77);
   EXPECT_FALSE(answerer.answer("Q9ZZZ", {"AT", "U"}));
