@@ -185,8 +185,11 @@ TEST_F(KorvanCheckTest, AnUnreadableHelpFileIsAProblem) {
     if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv";
     chmod(dir_.path().c_str(), 0755);
     program = "/usr/bin/setpriv";
-    command = {"--reuid=65534", "--regid=65534", "--clear-groups",
-               builtProgram("korvan"), "--check"};
+    command = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const std::string& word :
+         testing::commandLine(builtProgram("korvan"), {"--check"})) {
+      command.push_back(word);
+    }
   } else {
     chmod(dir_.file("KORVAN.REP").c_str(), 0);
     command.erase(command.begin());

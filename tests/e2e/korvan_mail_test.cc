@@ -38,8 +38,8 @@ class KorvanMailTest : public ::testing::Test {
          {"fbb", "fbb/conf", "fbb/server", "fbb/data", "fbb/data/mail"}) {
       std::filesystem::create_directory(dir_.file(sub));
     }
-    std::filesystem::create_symlink(builtProgram("korvan-mail"),
-                                    dir_.file("fbb/server/korvan-mail"));
+    testing::linkProgram(builtProgram("korvan-mail"),
+                         dir_.file("fbb/server/korvan-mail"));
     writeFile(dir_.file("fbb/conf/fbb.conf"),
               "version = FBB7.0.11\nserver = KORVAN korvan-mail Korvan\n"
               "import = " +

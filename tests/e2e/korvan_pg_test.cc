@@ -28,8 +28,7 @@ class KorvanPgTest : public ::testing::Test {
  protected:
   KorvanPgTest() {
     std::filesystem::create_directory(dir_.file("pg"));
-    std::filesystem::create_symlink(builtProgram("korvan-pg"),
-                                    dir_.file("pg/korvan"));
+    testing::linkProgram(builtProgram("korvan-pg"), dir_.file("pg/korvan"));
   }
 
   ProgramResult pg(const std::vector<std::string>& arguments) {

@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 using testing::AdapterBbs;
 using testing::BackgroundProgram;
 using testing::builtProgram;
+using testing::commandLine;
 using testing::freeLoopbackPort;
 using testing::ProgramOptions;
 using testing::TelnetSession;
@@ -59,9 +60,11 @@ class KorvanSessionTest : public ::testing::Test {
       std::vector<std::string> arguments = {
           "--listen=127.0.0.1:" + std::to_string(port_), "--accept", "--inetd",
           // Only what is set here reaches the sessions' environment.
-          "--setenv=KORVAN_BBS=" + bbs_.path(), builtProgram("korvan-session")};
-      arguments.insert(arguments.end(), sessionArguments.begin(),
-                       sessionArguments.end());
+          "--setenv=KORVAN_BBS=" + bbs_.path()};
+      for (const std::string& word :
+           commandLine(builtProgram("korvan-session"), sessionArguments)) {
+        arguments.push_back(word);
+      }
       ProgramOptions options;
       service_ = std::make_unique<BackgroundProgram>(kSocketActivate, arguments,
                                                      options);

@@ -283,11 +283,11 @@ void FbbHost::writePg(const std::string& name, std::string_view script) const {
 
 void FbbHost::linkServer(const std::string& name,
                          const fs::path& target) const {
-  fs::create_symlink(target, serverDirectory() / name);
+  linkProgram(target, serverDirectory() / name);
 }
 
 void FbbHost::linkPg(const std::string& name, const fs::path& target) const {
-  fs::create_symlink(target, pgDirectory() / name);
+  linkProgram(target, pgDirectory() / name);
 }
 
 // --- FbbHost: running xfbbd --------------------------------------------------

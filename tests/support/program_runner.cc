@@ -2,7 +2,10 @@
 // starts a program.
 #include "support/program_runner.h"
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace korvan::testing {
 namespace {
@@ -18,6 +21,19 @@ std::vector<std::string> words(const std::string& line) {
   return words;
 }
 
+// The word in single quotes, for /bin/sh.
+std::string shellQuoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
 }  // namespace
 
 std::string targetEmulator() { return KORVAN_TARGET_EMULATOR; }
@@ -29,6 +45,25 @@ std::vector<std::string> commandLine(
   line.push_back(program);
   line.insert(line.end(), arguments.begin(), arguments.end());
   return line;
+}
+
+void linkProgram(const std::string& program, const std::string& link) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> line = commandLine(program, {});
+  if (line.size() == 1) {
+    fs::create_symlink(program, link);
+    return;
+  }
+  std::string script = "#!/bin/sh\nexec";
+  for (const std::string& word : line) script += " " + shellQuoted(word);
+  script += " \"$@\"\n";
+  {
+    std::ofstream file(link, std::ios::binary);
+    if (!(file << script)) throw std::runtime_error("cannot write " + link);
+  }
+  fs::permissions(link, fs::perms::owner_all | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
 }
 
 }  // namespace korvan::testing

@@ -53,6 +53,12 @@ std::string targetEmulator();
 std::vector<std::string> commandLine(const std::string& program,
                                      const std::vector<std::string>& arguments);
 
+// Puts a program where a host program (FBB, a PG directory) starts it by
+// path: a symbolic link to it, as a sysop links a built program. A cross
+// build's host cannot run the target's programs itself; there the link is
+// a shell script that starts the program through the emulator.
+void linkProgram(const std::string& program, const std::string& link);
+
 ProgramResult runProgram(const std::string& program,
                          const std::vector<std::string>& arguments,
                          const ProgramOptions& options);
