@@ -11,6 +11,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# CPack takes the build machine's architecture; a cross build's toolchain
+# file names the target's (arm64, armhf).
+if(CMAKE_CROSSCOMPILING AND KORVAN_TARGET_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KORVAN_TARGET_DEBIAN_ARCHITECTURE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The library packages the programs need, as dpkg-shlibdeps finds them.

@@ -5,13 +5,20 @@
 # answers a request with the installed korvan against a copy of the
 # installed sample BBS directory, checks the manual pages and korvan-wp,
 # then removes the package and checks that its files are gone.
-#   packaging/check-package.sh BUILD_DIR
+#   packaging/check-package.sh BUILD_DIR [ARCH]
+# With ARCH (a Debian architecture, arm64 or armhf) the package is cross
+# built for it with the toolchain file named by its GNU type
+# (cmake/toolchains/aarch64-linux-gnu.cmake), installed through multiarch
+# and its programs run under qemu-user.
 # Runs as root on a Debian machine that does not have korvan installed.
-# Needs cmake, a C++ compiler, dpkg-dev, file, man-db, binutils and lintian.
+# Needs cmake, a C++ compiler, dpkg-dev, file, man-db, binutils and lintian;
+# for ARCH the cross compiler, qemu-user, and libc6, libstdc++6 and
+# libconfig++-dev of ARCH (dpkg --add-architecture ARCH).
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:?usage: check-package.sh BUILD_DIR}
+build=${1:?usage: check-package.sh BUILD_DIR [ARCH]}
+arch=${2:-$(dpkg --print-architecture)}
 request='@U7 <Q1ABC> *AT'
 
 fail() {
@@ -33,28 +40,58 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step "building the package in $build"
+# A package of another architecture is built with its cross toolchain and
+# its programs are run through qemu-user (the installed package's loader and
+# libraries are the multiarch ones, so no sysroot is named).
+cross=()
+run=()
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+  gnu_cpu=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)
+  toolchain=$source_dir/cmake/toolchains/$gnu_type.cmake
+  [ -f "$toolchain" ] || fail "no toolchain file for $arch: $toolchain"
+  cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+  case $gnu_cpu in
+    aarch64 | arm) run=("qemu-$gnu_cpu") ;;
+    *) fail "no emulator known for $arch" ;;
+  esac
+  command -v "${run[0]}" >/dev/null || fail "${run[0]} is not installed (qemu-user)"
+fi
+
+step "building the $arch package in $build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   generator=()
   if command -v ninja >/dev/null; then generator=(-G Ninja); fi
-  # The flags a Debian package build takes (fortify, stack protector, relro
-  # and bindnow); build type None adds none of CMake's own.
-  flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+  # The flags a Debian package build for the architecture takes (fortify,
+  # stack protector, relro and bindnow); build type None adds none of
+  # CMake's own.
+  flags() {
+    DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+      dpkg-buildflags --get "$1"
+  }
   CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
-    cmake -S "$source_dir" -B "$build" "${generator[@]}" \
+    cmake -S "$source_dir" -B "$build" "${generator[@]}" "${cross[@]}" \
     -DCMAKE_BUILD_TYPE=None -DKORVAN_BUILD_TESTS=OFF \
     -DKORVAN_BUILD_BENCHMARKS=OFF >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)"
 build=$(cd "$build" && pwd)
 rm -rf "$build/packages"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >&2
+# dpkg-shlibdeps is told the architecture whose packages give the libraries.
+DEB_HOST_ARCH=$arch \
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >&2
 debs=("$build"/packages/korvan_*.deb)
 if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
   fail "expected one korvan_*.deb in $build/packages"
 fi
 deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] ||
+  fail "the package is for $(dpkg-deb -f "$deb" Architecture), not $arch"
+dpkg-deb -I "$deb" >&2
+contents=$(dpkg-deb -c "$deb")
+grep -q ' \./usr/bin/korvan$' <<<"$contents" ||
+  fail "the package holds no /usr/bin/korvan"
 dpkg-deb -f "$deb" Depends | grep -q libc6 ||
   fail "the package declares no library dependencies: $(dpkg-deb -f "$deb" Depends)"
 
@@ -101,7 +138,7 @@ step "answering '$request' in a copy of the sample BBS directory"
 bbs=$scratch/bbs
 cp -R /usr/share/doc/korvan/examples/bbs "$bbs"
 # A clean environment, as a host BBS would give it: no callbook is asked.
-(cd "$bbs" && env -i PATH=/usr/bin:/bin /usr/bin/korvan "$request") \
+(cd "$bbs" && env -i PATH=/usr/bin:/bin "${run[@]}" /usr/bin/korvan "$request") \
   2>"$scratch/stderr" || fail "korvan ended with exit code $?"
 [ ! -s "$scratch/stderr" ] || fail "korvan said: $(cat "$scratch/stderr")"
 [ ! -e "$bbs/ERROR.LOG" ] || fail "korvan logged: $(cat "$bbs/ERROR.LOG")"
@@ -129,9 +166,9 @@ for page in korvan korvan-wp; do
   grep -qx "$where" <(printf '%s\n' "${files[@]}") ||
     fail "man -w $page gives $where, not the packaged page"
 done
-[ "$(/usr/bin/korvan-wp --version)" = "korvan-wp $version" ] ||
-  fail "korvan-wp --version says $(/usr/bin/korvan-wp --version), not $version"
-/usr/bin/korvan-wp make /usr/share/doc/korvan/examples/bbs/wp.txt \
+[ "$("${run[@]}" /usr/bin/korvan-wp --version)" = "korvan-wp $version" ] ||
+  fail "korvan-wp --version says $("${run[@]}" /usr/bin/korvan-wp --version), not $version"
+"${run[@]}" /usr/bin/korvan-wp make /usr/share/doc/korvan/examples/bbs/wp.txt \
   >"$scratch/WP.DAT"
 cmp -s "$scratch/WP.DAT" /usr/share/doc/korvan/examples/bbs/WP.DAT ||
   fail "the installed WP.DAT is not the one the installed wp.txt makes"
@@ -150,8 +187,8 @@ fi
 for program in korvan-mail korvan-pg korvan-session; do
   [ -x "/usr/bin/$program" ] || fail "not installed: /usr/bin/$program"
   man -w "$program" >/dev/null || fail "man -w $program finds nothing"
-  [ "$("/usr/bin/$program" --version)" = "$program $version" ] ||
-    fail "$program --version says $("/usr/bin/$program" --version)"
+  [ "$("${run[@]}" "/usr/bin/$program" --version)" = "$program $version" ] ||
+    fail "$program --version says $("${run[@]}" "/usr/bin/$program" --version)"
 done
 socket=/usr/lib/systemd/system/korvan-session.socket
 session=/usr/lib/systemd/system/korvan-session@.service
