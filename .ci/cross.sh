@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# A cross build for a Debian ARM architecture (arm64 or armhf): configure
+# with its toolchain file, build, run the whole test suite under qemu-user,
+# then build, install, try and remove its Debian package.
+#   .ci/cross.sh ARCH [BUILD_DIR_PREFIX]
+# Needs the architecture added to dpkg (dpkg --add-architecture ARCH), its
+# cross compiler (g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf),
+# qemu-user, and libc6, libstdc++6 and libconfig++-dev of ARCH.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+arch=${1:?usage: cross.sh ARCH [BUILD_DIR_PREFIX]}
+prefix=${2:-build}
+jobs=${KORVAN_JOBS:-$(nproc)}
+gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+toolchain=cmake/toolchains/$gnu_type.cmake
+[ -f "$toolchain" ] || { echo "cross.sh: no toolchain file $toolchain" >&2; exit 2; }
+
+build=$prefix-$arch
+cmake -S . -B "$build" -G Ninja -DKORVAN_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+if [ "$(id -u)" = 0 ]; then
+  bash packaging/check-package.sh "$prefix-package-$arch" "$arch"
+fi
