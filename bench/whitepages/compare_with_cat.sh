@@ -25,26 +25,7 @@ trap 'rm -rf "$work"' EXIT
 
 request='@B <Q1ABC> *AT'
 
-# Microseconds since the epoch (bash 5 gives EPOCHREALTIME).
-now_us() {
-  if [ -n "${EPOCHREALTIME:-}" ]; then
-    local t=${EPOCHREALTIME/[.,]/}
-    echo "$t"
-  else
-    echo $(( $(date +%s%N) / 1000 ))
-  fi
-}
-
-# Wall time of one run of the command, in microseconds.
-time_us() {
-  local start end
-  start=$(now_us)
-  "$@" > /dev/null
-  end=$(now_us)
-  echo $(( end - start ))
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+source "$(dirname "$0")/../support/timing.sh"
 
 # Peak resident memory of one korvan run, in KiB. GNU time (Debian package
 # "time") reports it exactly; without it VmHWM is watched while korvan runs,
