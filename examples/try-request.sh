@@ -4,7 +4,7 @@
 #   examples/try-request.sh BUILD_DIR 'REQUEST LINE'
 # A cross-built korvan runs through the emulator that KORVAN_EMULATOR names,
 # its words separated by spaces, e.g.
-#   KORVAN_EMULATOR='qemu-aarch64 -L /usr/aarch64-linux-gnu'
+#   KORVAN_EMULATOR='qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib'
 set -euo pipefail
 read -ra emulator <<<"${KORVAN_EMULATOR:-}"
 build=$(cd "${1:?usage: try-request.sh BUILD_DIR 'REQUEST LINE'}" && pwd)
