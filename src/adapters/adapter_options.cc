@@ -5,17 +5,17 @@
 namespace korvan {
 namespace {
 
-bool takesValue(std::string_view name,
-                const std::vector<std::string_view>& valueOptions) {
-  return std::find(valueOptions.begin(), valueOptions.end(), name) !=
-         valueOptions.end();
+bool isOneOf(std::string_view name,
+             const std::vector<std::string_view>& names) {
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace
 
 AdapterOptions readAdapterOptions(
     const std::vector<std::string_view>& arguments,
-    const std::vector<std::string_view>& valueOptions) {
+    const std::vector<std::string_view>& valueOptions,
+    const std::vector<std::string_view>& flagOptions) {
   AdapterOptions options;
   std::size_t i = 0;
   for (; i < arguments.size(); ++i) {
@@ -35,7 +35,9 @@ AdapterOptions readAdapterOptions(
       options.help = true;
     } else if (name == "version" && !value) {
       options.version = true;
-    } else if (!takesValue(name, valueOptions)) {
+    } else if (isOneOf(name, flagOptions) && !value) {
+      options.flags.insert(Text(name));
+    } else if (!isOneOf(name, valueOptions)) {
       options.problem = "unknown option --" + Text(name);
       return options;
     } else if (value) {

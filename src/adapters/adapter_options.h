@@ -1,12 +1,13 @@
 // The command line of an adapter: options first ("--name VALUE" or
-// "--name=VALUE", "--help", "--version"), then the operands. Options are
-// looked for only before the first operand or "--", so that a host's
-// arguments after them (a user's words) are never taken as options.
+// "--name=VALUE", flags "--name", "--help", "--version"), then the operands.
+// Options are looked for only before the first operand or "--", so that a
+// host's arguments after them (a user's words) are never taken as options.
 #ifndef KORVAN_ADAPTERS_ADAPTER_OPTIONS_H_
 #define KORVAN_ADAPTERS_ADAPTER_OPTIONS_H_
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -17,16 +18,19 @@ namespace korvan {
 
 struct AdapterOptions {
   std::map<Text, Text> values;  // by name without "--"
+  std::set<Text> flags;         // the flags given, by name without "--"
   bool help = false;
   bool version = false;
   std::vector<std::string_view> operands;
   Text problem;  // a usage fault in plain words
 };
 
-// valueOptions are the names (without "--") that take a value.
+// valueOptions are the names (without "--") that take a value, flagOptions
+// those that take none.
 AdapterOptions readAdapterOptions(
     const std::vector<std::string_view>& arguments,
-    const std::vector<std::string_view>& valueOptions);
+    const std::vector<std::string_view>& valueOptions,
+    const std::vector<std::string_view>& flagOptions = {});
 
 // The value of an option, or nothing.
 std::optional<Text> optionValue(const AdapterOptions& options,

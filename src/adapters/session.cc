@@ -15,12 +15,14 @@ using Clock = std::chrono::steady_clock;
 // The lines of one session, each awaited within the idle limit.
 class LineSource {
  public:
-  LineSource(Connection& connection, const SessionLimits& limits)
-      : connection_(connection), limits_(limits), lines_(limits.longestLine) {}
+  LineSource(Connection& connection, const SessionSettings& settings)
+      : connection_(connection),
+        settings_(settings),
+        lines_(settings.longestLine) {}
 
   // The next line, or the end that came instead.
   std::optional<Text> next(SessionEnd& end) {
-    Clock::time_point deadline = Clock::now() + limits_.idle;
+    Clock::time_point deadline = Clock::now() + settings_.idle;
     while (ready_.empty()) {
       if (lines_.overlong()) return finish(end, SessionEnd::kLineTooLong);
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -43,23 +45,34 @@ class LineSource {
   }
 
   Connection& connection_;
-  const SessionLimits& limits_;
+  const SessionSettings& settings_;
   SessionLines lines_;
   std::deque<Text> ready_;
 };
 
 Text hintLine() { return Text(kHint) + Text(kLineEnd); }
 
+// The user's call sign: the host's first line, or none when the host sends
+// none. Nothing, with the end, when the session cannot go on.
+std::optional<Text> callSignFirst(LineSource& source,
+                                  const SessionSettings& settings,
+                                  SessionEnd& end) {
+  if (!settings.callSignLine) return Text();
+  std::optional<Text> callLine = source.next(end);
+  if (!callLine) return std::nullopt;
+  std::optional<Text> callSign = callSignOf(trim(*callLine));
+  if (!callSign) end = SessionEnd::kNoCallSign;
+  return callSign;
+}
+
 }  // namespace
 
 SessionEnd runSession(Connection& connection, Answerer& answerer,
-                      const SessionLimits& limits, std::ostream& errors) {
-  LineSource source(connection, limits);
+                      const SessionSettings& settings, std::ostream& errors) {
+  LineSource source(connection, settings);
   SessionEnd end = SessionEnd::kEndOfInput;
-  std::optional<Text> callLine = source.next(end);
-  if (!callLine) return end;
-  std::optional<Text> callSign = callSignOf(trim(*callLine));
-  if (!callSign) return SessionEnd::kNoCallSign;
+  std::optional<Text> callSign = callSignFirst(source, settings, end);
+  if (!callSign) return end;
   if (!connection.send(hintLine())) return SessionEnd::kUserGone;
   for (std::optional<Text> line; (line = source.next(end));) {
     UserWords words = readUserWords(*line);

@@ -1,8 +1,8 @@
 // korvan-session's work for one user: the host sends the user's call sign
-// (CALL or CALL-SSID) as the first line, then what the user types, a line at
-// a time. The session greets with the hint, answers each line and leaves on
-// B, BYE, Q or QUIT, at the end of input, after the idle limit without a
-// line, or on a line over the longest line.
+// (CALL or CALL-SSID) as the first line, unless told not to, then what the
+// user types, a line at a time. The session greets with the hint, answers each
+// line and leaves on B, BYE, Q or QUIT, at the end of input, after the idle
+// limit without a line, or on a line over the longest line.
 #ifndef KORVAN_ADAPTERS_SESSION_H_
 #define KORVAN_ADAPTERS_SESSION_H_
 
@@ -15,9 +15,12 @@
 
 namespace korvan {
 
-struct SessionLimits {
+struct SessionSettings {
   std::chrono::milliseconds idle = std::chrono::minutes(10);
   std::size_t longestLine = 1000;
+  // False when the host sends no call-sign line (BPQ's NOCALL): the
+  // session greets at once and asks without a call sign.
+  bool callSignLine = true;
 };
 
 enum class SessionEnd {
@@ -32,7 +35,7 @@ enum class SessionEnd {
 // A request korvan leaves no reply for gets nothing; the trouble goes to
 // errors.
 SessionEnd runSession(Connection& connection, Answerer& answerer,
-                      const SessionLimits& limits, std::ostream& errors);
+                      const SessionSettings& settings, std::ostream& errors);
 
 // What the end is, in plain words for the host's log: "left", "idle".
 const char* describeEnd(SessionEnd end);

@@ -43,9 +43,16 @@ TEST(AdapterOptionsTest, UsageFaultsAreNamed) {
             "--bbs needs a value");
   EXPECT_EQ(readAdapterOptions({"--help=x"}, {"bbs"}).problem,
             "unknown option --help");
+  EXPECT_EQ(readAdapterOptions({"--no-call=yes"}, {}, {"no-call"}).problem,
+            "unknown option --no-call");
   AdapterOptions help = readAdapterOptions({"--help", "--version"}, {});
   EXPECT_TRUE(help.help);
   EXPECT_TRUE(help.version);
+  AdapterOptions flag =
+      readAdapterOptions({"--no-call", "--bbs", "/b"}, {"bbs"}, {"no-call"});
+  EXPECT_EQ(flag.problem, "");
+  EXPECT_EQ(flag.flags, std::set<Text>{"no-call"});
+  EXPECT_EQ(optionValue(flag, "bbs"), "/b");
 }
 
 TEST(AdapterOptionsTest,

@@ -42,10 +42,10 @@ class SessionTest : public ::testing::Test {
  protected:
   SessionEnd run(std::deque<Text> arrivals) {
     connection_.arrivals = std::move(arrivals);
-    SessionLimits limits;
-    limits.longestLine = 20;
-    limits.idle = std::chrono::milliseconds(50);
-    return runSession(connection_, answerer_, limits, errors_);
+    SessionSettings settings;
+    settings.longestLine = 20;
+    settings.idle = std::chrono::milliseconds(50);
+    return runSession(connection_, answerer_, settings, errors_);
   }
 
   ScriptedConnection connection_;
@@ -106,12 +106,23 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
     ScriptedConnection connection;
     connection.arrivals = c.arrivals;
     connection.silentAtEnd = c.silent;
-    SessionLimits limits;
-    limits.longestLine = 20;
-    limits.idle = std::chrono::milliseconds(30);
-    EXPECT_EQ(runSession(connection, answerer, limits, errors_), c.end);
+    SessionSettings settings;
+    settings.longestLine = 20;
+    settings.idle = std::chrono::milliseconds(30);
+    EXPECT_EQ(runSession(connection, answerer, settings, errors_), c.end);
     EXPECT_EQ(answerer.asked.size(), c.answers);
   }
+}
+
+TEST_F(SessionTest, WithoutACallSignLineTheFirstLineIsARequest) {
+  connection_.arrivals = {"AT U\r\n", "Q1ABC\r\n"};
+  SessionSettings settings;
+  settings.callSignLine = false;
+  EXPECT_EQ(runSession(connection_, answerer_, settings, errors_),
+            SessionEnd::kEndOfInput);
+  EXPECT_EQ(connection_.sent, kHintLine + " AT U\r\n" + kHintLine);
+  ASSERT_EQ(answerer_.asked.size(), 1u);
+  EXPECT_EQ(answerer_.asked[0].callSign, "");
 }
 
 TEST_F(SessionTest, AUserWhoCannotBeReachedEndsTheSession) {

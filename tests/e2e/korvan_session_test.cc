@@ -178,6 +178,14 @@ TEST_F(KorvanSessionTest, SixtyFourUsersAtOnceEachGetTheirOwnReplies) {
   EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
 }
 
+TEST_F(KorvanSessionTest, AHostThatSendsNoCallSignGetsRepliesWithoutOne) {
+  startService({"--no-call"});
+  TelnetSession user(port_, kWait);
+  EXPECT_EQ(user.readUntil(kHintLine, kWait), kHintLine);
+  expectReply(user, "AT U\r\n", bbs_.korvanReply("<> *AT U"));
+  EXPECT_EQ(bbs_.korvanReply("<> *AT U").find("Q1ABC"), std::string::npos);
+}
+
 TEST_F(KorvanSessionTest, ASilentUserIsLeftAfterTheIdleLimit) {
   startService({"--idle", "1"});
   std::unique_ptr<TelnetSession> user = connect("Q1ABC");

@@ -26,12 +26,13 @@ constexpr int kSessionTrouble = 1;
 constexpr int kUsageError = 2;
 
 constexpr std::string_view kUsage =
-    "Usage: korvan-session [--bbs DIR] [--idle SECONDS]\n"
+    "Usage: korvan-session [--bbs DIR] [--idle SECONDS] [--no-call]\n"
     "       korvan-session --help | --version\n";
 
 constexpr std::string_view kHelp = R"(
 One user's session on standard input and output. The first line is the
-user's call sign (CALL or CALL-SSID), as BPQ sends it; then each line the
+user's call sign (CALL or CALL-SSID), as BPQ sends it (with --no-call the
+host sends none, as BPQ's NOCALL, and requests go without one); then each line the
 user types (AT [type], TO [type], ?, H, I) is answered with the reply korvan
 writes for it, from the BBS directory (--bbs DIR, else KORVAN_BBS, else
 /var/lib/korvan/bbs). Other lines get the hint. The session ends on B, BYE, Q
@@ -45,7 +46,7 @@ constexpr std::uint64_t kLongestIdle = 86400;
 std::optional<std::chrono::milliseconds> idleLimit(
     const AdapterOptions& options) {
   std::optional<Text> text = optionValue(options, "idle");
-  if (!text) return SessionLimits().idle;
+  if (!text) return SessionSettings().idle;
   std::optional<std::uint64_t> seconds =
       wholeNumberFromText(*text, 5, 1, kLongestIdle);
   if (!seconds) return std::nullopt;
@@ -53,8 +54,9 @@ std::optional<std::chrono::milliseconds> idleLimit(
 }
 
 int run(const std::vector<std::string_view>& arguments) {
-  AdapterOptions options = readAdapterOptions(arguments, {"bbs", "idle"});
-  SessionLimits limits;
+  AdapterOptions options =
+      readAdapterOptions(arguments, {"bbs", "idle"}, {"no-call"});
+  SessionSettings settings;
   std::optional<std::chrono::milliseconds> idle = idleLimit(options);
   if (options.problem.empty() && !idle) {
     options.problem = "--idle takes whole seconds from 1 to 86400";
@@ -74,7 +76,8 @@ int run(const std::vector<std::string_view>& arguments) {
     std::cout << "korvan-session " KORVAN_VERSION "\n";
     return kSessionEnded;
   }
-  limits.idle = *idle;
+  settings.idle = *idle;
+  settings.callSignLine = !options.flags.contains("no-call");
   HostPlatform host;
   PosixConnection connection(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
   PosixAdapterHost adapterHost;
@@ -85,7 +88,7 @@ int run(const std::vector<std::string_view>& arguments) {
     return kSessionTrouble;
   }
   KorvanAnswerer answerer(host.platform(), adapterHost.processNumber());
-  SessionEnd end = runSession(connection, answerer, limits, std::cerr);
+  SessionEnd end = runSession(connection, answerer, settings, std::cerr);
   switch (end) {
     case SessionEnd::kIdle:
     case SessionEnd::kLineTooLong:
