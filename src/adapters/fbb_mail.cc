@@ -79,6 +79,14 @@ Text replyMessage(std::string_view callSign, std::string_view title,
   return message.append("/EX").append(kLineEnd);
 }
 
+bool fitsOneMessage(std::string_view body) {
+  if (body.find(kCtrlZ) != std::string_view::npos) return false;
+  for (std::string_view line : linesOf(body)) {
+    if (upperCase(line.substr(0, 3)) == "/EX") return false;
+  }
+  return true;
+}
+
 Text replyTitle(const Request& request) {
   return "Korvan: " + requestWords(request);
 }

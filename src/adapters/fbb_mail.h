@@ -50,6 +50,11 @@ inline constexpr std::string_view kServerName = "KORVAN";
 // line lacks its line end gets one before "/EX".
 Text replyMessage(std::string_view callSign, std::string_view title,
                   std::string_view body);
+// False when a line of the body would end the message early in FBB's import
+// file: one beginning with "/EX" in any case, or a Ctrl-Z anywhere. The rest
+// of the body would then be read as FBB's commands; such a reply is not
+// sent.
+bool fitsOneMessage(std::string_view body);
 // The title of the reply to a request: "Korvan: AT U".
 Text replyTitle(const Request& request);
 // The title of the hint sent for a message that asks for nothing.

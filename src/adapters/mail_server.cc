@@ -28,6 +28,14 @@ std::optional<Text> replyFor(const ServerMessage& message,
                   noReplyTrouble(message.callSign, *message.request));
     return std::nullopt;
   }
+  if (!fitsOneMessage(*reply)) {
+    reportTrouble(parts.errors,
+                  "the reply to " + message.callSign + "'s " +
+                      requestWords(*message.request) +
+                      " holds a line FBB would take as the end of the "
+                      "message (/EX or Ctrl-Z); it is not sent");
+    return std::nullopt;
+  }
   return replyMessage(message.callSign, replyTitle(*message.request), *reply);
 }
 

@@ -29,11 +29,13 @@ class ScriptedAnswerer : public Answerer {
                              const Request& request) override {
     asked.push_back({Text(callSign), request});
     if (noReply) return std::nullopt;
+    if (!reply.empty()) return reply;
     return Text(callSign) + " " + requestWords(request) + "\r\n";
   }
 
   std::vector<Asked> asked;
   bool noReply = false;
+  Text reply;  // when not empty, the reply to every request
 };
 
 class FakeAdapterHost : public AdapterHost {

@@ -116,5 +116,24 @@ TEST(FbbReplyTest, TheReplyIsOneMessageWithCrLfLineEnds) {
             "SP Q1ABC < KORVAN\r\nKorvan white pages\r\n/EX\r\n");
 }
 
+TEST(FbbReplyTest, ABodyThatWouldEndTheMessageEarlyIsFound) {
+  struct Case {
+    const char* body;
+    bool fits;
+  } cases[] = {
+      {"Q1BBS  1     \r\n\r\nsummary \r\n", true},
+      {"", true},
+      {"say /EX at the end\r\n", true},
+      {"/EX\r\n", false},
+      {"line\r\n/ex    1     \r\n", false},
+      {"line\r\n/EXTRA\r\nmore\r\n", false},
+      {"line\x1A\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(fitsOneMessage(c.body), c.fits);
+  }
+}
+
 }  // namespace
 }  // namespace korvan

@@ -57,6 +57,7 @@ TEST_F(MailServerTest, TroubleIsToldAndNothingHalfDone) {
     Text refusal;
     Text directory = "/bbs";
     const char* told;
+    const char* reply = "";  // the answerer's, when not its own
   } cases[] = {
       {"no sender", "SP KORVAN\nAT\n/EX\n", false, "", "/bbs",
        "names no sender"},
@@ -66,6 +67,9 @@ TEST_F(MailServerTest, TroubleIsToldAndNothingHalfDone) {
        "the lock file is still there", "/bbs", "the lock file is still there"},
       {"no BBS directory", "SP KORVAN < Q1ABC\nAT\n/EX\n", false, "",
        "/elsewhere", "cannot enter /bbs"},
+      {"a reply FBB would end early", "SP KORVAN < Q1ABC\nAT\n/EX\n", false, "",
+       "/bbs", "holds a line FBB would take as the end of the message",
+       "Q1BBS  1     \r\n/EX    1     \r\nSP Q2ABC < Q1ABC\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,6 +78,7 @@ TEST_F(MailServerTest, TroubleIsToldAndNothingHalfDone) {
     host.existingDirectory = c.directory;
     ScriptedAnswerer answerer;
     answerer.noReply = c.noReply;
+    answerer.reply = c.reply;
     KeptMailDrop drop;
     drop.refusal = c.refusal;
     std::ostringstream errors;
