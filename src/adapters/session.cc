@@ -65,10 +65,8 @@ std::optional<Text> callSignFirst(LineSource& source,
   return callSign;
 }
 
-}  // namespace
-
-SessionEnd runSession(Connection& connection, Answerer& answerer,
-                      const SessionSettings& settings, std::ostream& errors) {
+SessionEnd serve(Connection& connection, Answerer& answerer,
+                 const SessionSettings& settings, std::ostream& errors) {
   LineSource source(connection, settings);
   SessionEnd end = SessionEnd::kEndOfInput;
   std::optional<Text> callSign = callSignFirst(source, settings, end);
@@ -87,6 +85,23 @@ SessionEnd runSession(Connection& connection, Answerer& answerer,
       reply = answer.value_or(Text());
     }
     if (!connection.send(reply)) return SessionEnd::kUserGone;
+  }
+  return end;
+}
+
+// Ends that the host's log should show: the user did not simply leave.
+bool isEarlyEnd(SessionEnd end) {
+  return end == SessionEnd::kIdle || end == SessionEnd::kLineTooLong ||
+         end == SessionEnd::kNoCallSign;
+}
+
+}  // namespace
+
+SessionEnd runSession(Connection& connection, Answerer& answerer,
+                      const SessionSettings& settings, std::ostream& errors) {
+  SessionEnd end = serve(connection, answerer, settings, errors);
+  if (isEarlyEnd(end)) {
+    errors << "korvan-session: session ended: " << describeEnd(end) << "\n";
   }
   return end;
 }

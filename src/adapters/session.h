@@ -33,7 +33,8 @@ enum class SessionEnd {
 };
 
 // A request korvan leaves no reply for gets nothing; the trouble goes to
-// errors.
+// errors, and so does an end other than the user's leaving, the end of input
+// or a user who has gone.
 SessionEnd runSession(Connection& connection, Answerer& answerer,
                       const SessionSettings& settings, std::ostream& errors);
 

@@ -69,36 +69,52 @@ TEST_F(SessionTest, SeveralLinesInOneArrivalAreAnsweredInTurn) {
 }
 
 TEST_F(SessionTest, EverySessionEndIsTold) {
+  const std::string kEnded = "korvan-session: session ended: ";
   struct Case {
     const char* name;
     std::deque<Text> arrivals;
     bool silent;
     SessionEnd end;
     std::size_t answers;
+    std::string told;  // in the host's log
   } cases[] = {
       {"end of input",
        {"Q1ABC\r\n", "AT\r\n"},
        false,
        SessionEnd::kEndOfInput,
-       1},
-      {"end before the call line", {}, false, SessionEnd::kEndOfInput, 0},
-      {"idle", {"Q1ABC\r\n", "AT\r\n"}, true, SessionEnd::kIdle, 1},
-      {"idle before the call line", {"Q1A"}, true, SessionEnd::kIdle, 0},
+       1,
+       ""},
+      {"end before the call line", {}, false, SessionEnd::kEndOfInput, 0, ""},
+      {"idle",
+       {"Q1ABC\r\n", "AT\r\n"},
+       true,
+       SessionEnd::kIdle,
+       1,
+       kEnded + "no line within the idle limit\n"},
+      {"idle before the call line",
+       {"Q1A"},
+       true,
+       SessionEnd::kIdle,
+       0,
+       kEnded + "no line within the idle limit\n"},
       {"a line too long",
        {"Q1ABC\r\n", std::string(21, 'A')},
        false,
        SessionEnd::kLineTooLong,
-       0},
+       0,
+       kEnded + "a line over the longest line\n"},
       {"no call sign",
        {"AT U\r\n", "AT\r\n"},
        false,
        SessionEnd::kNoCallSign,
-       0},
+       0,
+       kEnded + "the first line is no call sign\n"},
       {"a call sign with a shell's bytes",
        {"Q1ABC;id\r\n"},
        false,
        SessionEnd::kNoCallSign,
-       0},
+       0,
+       kEnded + "the first line is no call sign\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,8 +125,10 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
     SessionSettings settings;
     settings.longestLine = 20;
     settings.idle = std::chrono::milliseconds(30);
-    EXPECT_EQ(runSession(connection, answerer, settings, errors_), c.end);
+    std::ostringstream errors;
+    EXPECT_EQ(runSession(connection, answerer, settings, errors), c.end);
     EXPECT_EQ(answerer.asked.size(), c.answers);
+    EXPECT_EQ(errors.str(), c.told);
   }
 }
 

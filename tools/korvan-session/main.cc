@@ -89,16 +89,6 @@ int run(const std::vector<std::string_view>& arguments) {
   }
   KorvanAnswerer answerer(host.platform(), adapterHost.processNumber());
   SessionEnd end = runSession(connection, answerer, settings, std::cerr);
-  switch (end) {
-    case SessionEnd::kIdle:
-    case SessionEnd::kLineTooLong:
-    case SessionEnd::kNoCallSign:
-      std::cerr << "korvan-session: session ended: " << describeEnd(end)
-                << "\n";
-      break;
-    default:
-      break;
-  }
   return end == SessionEnd::kNoCallSign ? kSessionTrouble : kSessionEnded;
 }
 
