@@ -247,7 +247,7 @@ TEST_F(KorvanWpImportTest, BadArgumentsAndMissingFilesAreRefused) {
       {{"--from", "jnos", "--colour", "x", "wpages"},
        2,
        "import: unknown option --colour"},
-      {{"--from", "jnos", "-o"}, 2, "import: -o needs a value"},
+      {{"--from", "jnos", "-o"}, 2, "import: -o needs a file name"},
       {{"--from", "jnos", "-o", "SUB", "wpages"},
        1,
        "cannot write SUB: it is a directory"},

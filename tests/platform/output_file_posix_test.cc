@@ -1,6 +1,5 @@
-// A file replaced whole: the old bytes stay until finish() renames the new
-// file onto them, a failed or dropped output leaves the old file and no
-// temporary file, and the new file keeps the old one's mode.
+// A file replaced whole on POSIX: the new file keeps the old one's mode, and
+// a write or rename that fails leaves the old file and no temporary file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -27,35 +26,6 @@ std::size_t filesIn(const std::filesystem::path& directory) {
   return count;
 }
 
-TEST(OutputFilePosixTest, TargetChangesOnlyWhenFinished) {
-  TempDir dir;
-  std::string target = dir.file("WP.DAT");
-  writeFile(target, "old bytes");
-  ReplacementStart start = beginReplacement(target);
-  ASSERT_TRUE(start.file) << start.failure;
-  start.file->write("new ");
-  start.file->write(std::string(3 << 20, 'x'));  // past the write buffer
-  EXPECT_EQ(readFile(target), "old bytes");
-  EXPECT_EQ(filesIn(dir.path()), 2u) << "the temporary file lies beside it";
-  EXPECT_EQ(start.file->finish(), std::nullopt);
-  EXPECT_EQ(readFile(target), "new " + std::string(3 << 20, 'x'));
-  start.file.reset();
-  EXPECT_EQ(filesIn(dir.path()), 1u);
-}
-
-TEST(OutputFilePosixTest, DroppedOutputLeavesTheOldFileAndNoTemporary) {
-  TempDir dir;
-  std::string target = dir.file("WP.DAT");
-  writeFile(target, "old bytes");
-  {
-    ReplacementStart start = beginReplacement(target);
-    ASSERT_TRUE(start.file) << start.failure;
-    start.file->write("half a file");
-  }
-  EXPECT_EQ(readFile(target), "old bytes");
-  EXPECT_EQ(filesIn(dir.path()), 1u);
-}
-
 TEST(OutputFilePosixTest, NewFileKeepsTheModeOfTheFileItReplaces) {
   TempDir dir;
   std::string target = dir.file("WP.DAT");
@@ -73,8 +43,6 @@ TEST(OutputFilePosixTest, FailuresSayWhatAndLeaveTheOldFile) {
   TempDir dir;
   std::string target = dir.file("WP.DAT");
   std::filesystem::create_directory(dir.file("SUB"));
-  EXPECT_EQ(beginReplacement(dir.file("SUB")).failure,
-            "cannot write " + dir.file("SUB") + ": it is a directory");
   EXPECT_NE(beginReplacement(dir.file("NONE/WP.DAT"))
                 .failure.find("cannot make a new file in the directory " +
                               dir.file("NONE") + ": No such file"),

@@ -68,21 +68,33 @@ struct Arguments {
   }
 };
 
+// An option of a command, and what its value is called in a message.
+struct OptionName {
+  std::string_view name;
+  std::string_view value;
+};
+
+constexpr OptionName kOutputOption = {"-o", "a file name"};
+
 // Every option takes a value; "--" ends the options.
 Arguments splitArguments(const std::vector<std::string_view>& args,
-                         std::initializer_list<std::string_view> known) {
+                         std::initializer_list<OptionName> known) {
   Arguments parsed;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
+    auto option =
+        std::find_if(known.begin(), known.end(),
+                     [&](const OptionName& o) { return o.name == arg; });
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       parsed.operands.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
-    } else if (std::find(known.begin(), known.end(), arg) == known.end()) {
+    } else if (option == known.end()) {
       parsed.problem = "unknown option " + std::string(arg);
     } else if (i + 1 == args.size()) {
-      parsed.problem = std::string(arg) + " needs a value";
+      parsed.problem =
+          std::string(arg) + " needs " + std::string(option->value);
     } else if (!parsed.options.emplace(arg, args[++i]).second) {
       parsed.problem = std::string(arg) + " given twice";
     }
@@ -119,7 +131,7 @@ int usageProblem(std::string_view command, const std::string& problem) {
 }
 
 int make(const std::vector<std::string_view>& args) {
-  Arguments arguments = splitArguments(args, {"-o"});
+  Arguments arguments = splitArguments(args, {kOutputOption});
   if (arguments.problem) return usageProblem("make", *arguments.problem);
   if (arguments.operands.size() > 1) {
     return fail(std::cerr, "make takes at most one TEXT", kUsageError);
@@ -138,14 +150,11 @@ int dump(const std::vector<std::string_view>& args) {
 }
 
 int gen(const std::vector<std::string_view>& args) {
-  Arguments arguments =
-      splitArguments(args, {"--records", "--seed", "--keys", "-o"});
-  if (arguments.problem) {
-    if (arguments.problem->ends_with("needs a value")) {
-      arguments.problem->replace(arguments.problem->size() - 5, 5, "number");
-    }
-    return usageProblem("gen", *arguments.problem);
-  }
+  Arguments arguments = splitArguments(args, {{"--records", "a number"},
+                                              {"--seed", "a number"},
+                                              {"--keys", "a number"},
+                                              kOutputOption});
+  if (arguments.problem) return usageProblem("gen", *arguments.problem);
   if (!arguments.operands.empty()) {
     return usageProblem("gen",
                         "unexpected " + std::string(arguments.operands[0]));
@@ -169,8 +178,11 @@ int gen(const std::vector<std::string_view>& args) {
 }
 
 int import(const std::vector<std::string_view>& args) {
-  Arguments arguments =
-      splitArguments(args, {"--from", "--layout", "--as-of", "--days", "-o"});
+  Arguments arguments = splitArguments(args, {{"--from", "a host"},
+                                              {"--layout", "194 or 202"},
+                                              {"--as-of", "a date"},
+                                              {"--days", "a number"},
+                                              kOutputOption});
   if (arguments.problem) return usageProblem("import", *arguments.problem);
   ImportRequest request;
   std::optional<std::string> from = arguments.text("--from");
