@@ -55,7 +55,10 @@ void linkProgram(const std::string& program, const std::string& link) {
     return;
   }
   std::string script = "#!/bin/sh\nexec";
-  for (const std::string& word : line) script += " " + shellQuoted(word);
+  for (const std::string& word : line) {
+    script += ' ';
+    script += shellQuoted(word);
+  }
   script += " \"$@\"\n";
   {
     std::ofstream file(link, std::ios::binary);
