@@ -156,16 +156,18 @@ void KeptEntries::writeFile(std::string_view headerText, OutputFile& out) {
   settle();
   RecordBuffer header = importHeaderRecord(headerText);
   out.write(std::string_view(header.data(), header.size()));
-  std::string block;
-  block.reserve(kRecordsPerWrite * kRecordSize);
-  for (std::size_t i = 0; i < size_; ++i) {
-    appendRecordFileBytes(recordImageFor(placed(i), settings_), block);
-    if (block.size() >= kRecordsPerWrite * kRecordSize) {
-      out.write(block);
-      block.clear();
+  // A block of records whose unread bytes stay 00h: each record sets only
+  // its fields.
+  std::string block(kRecordsPerWrite * kRecordSize, '\0');
+  for (std::size_t i = 0; i < size_;) {
+    std::size_t count = std::min(kRecordsPerWrite, size_ - i);
+    for (std::size_t r = 0; r < count; ++r, ++i) {
+      setRecordFields(
+          recordImageFor(placed(i), settings_),
+          MutableRecordBytes(block.data() + r * kRecordSize, kRecordSize));
     }
+    out.write(std::string_view(block).substr(0, count * kRecordSize));
   }
-  out.write(block);
 }
 
 }  // namespace korvan

@@ -255,6 +255,10 @@ RecordImage recordImageOf(RecordBytes record, std::size_t size) {
 
 void fillRecordBytes(const RecordImage& image, MutableRecordBytes record) {
   std::fill(record.begin(), record.end(), '\0');
+  setRecordFields(image, record);
+}
+
+void setRecordFields(const RecordImage& image, MutableRecordBytes record) {
   setRecordByte(record, kTypeOffset, image.type);
   setRecordByte(record, kStatusOffset, image.status);
   setRecordByte(record, kToLengthOffset, image.toLength);

@@ -35,6 +35,8 @@ struct RecordImage {
 RecordImage recordImageOf(RecordBytes record, std::size_t size = kRecordSize);
 // The full 272 bytes: the image's fields, 00h everywhere else.
 void fillRecordBytes(const RecordImage& image, MutableRecordBytes record);
+// Only the bytes the search reads: the rest of the record is left as it is.
+void setRecordFields(const RecordImage& image, MutableRecordBytes record);
 // The file bytes of the record: its first image.size bytes.
 void appendRecordFileBytes(const RecordImage& image, std::string& out);
 
