@@ -40,6 +40,8 @@ max_len_for() {
   case "$1" in
     fuzz_search) echo 131072 ;;
     fuzz_configuration | fuzz_text_lines) echo 70000 ;;
+    # Two files of 19 594 bytes: the length where both FBB record sizes fit.
+    fuzz_fbb_reader) echo 40000 ;;
     *) echo 4096 ;;
   esac
 }

@@ -25,25 +25,29 @@ constexpr auto isTextByte = [](char c) {
 constexpr auto isAsciiByte = [](char c) { return c >= 0x20 && c <= 0x7e; };
 
 template <typename IsByte>
-bool isTextField(std::string_view record, TextField field, IsByte isByte) {
-  std::string_view text;
-  if (!fbb::textAt(record, field, text)) return false;
-  for (char c : text) {
-    if (!isByte(c)) return false;
-  }
-  return true;
-}
-
-bool isPlausibleTime(std::int64_t time) {
-  return time == 0 || (time >= kEarliestTime && time < kLatestTime);
-}
-
-template <typename IsByte>
 bool allBytes(std::string_view text, IsByte isByte) {
   for (char c : text) {
     if (!isByte(c)) return false;
   }
   return true;
+}
+
+// The field's text up to its NUL; nothing when it holds no NUL.
+std::optional<std::string_view> textOf(std::string_view record,
+                                       TextField field) {
+  std::string_view text;
+  if (!fbb::textAt(record, field, text)) return std::nullopt;
+  return text;
+}
+
+template <typename IsByte>
+bool isTextField(std::string_view record, TextField field, IsByte isByte) {
+  std::optional<std::string_view> text = textOf(record, field);
+  return text && allBytes(*text, isByte);
+}
+
+bool isPlausibleTime(std::int64_t time) {
+  return time == 0 || (time >= kEarliestTime && time < kLatestTime);
 }
 
 // Why the record's dates cannot be the host's, or nothing.
@@ -68,13 +72,6 @@ std::optional<std::string_view> entryImplausibility(
     return "the call sign or home BBS is not ASCII text";
   }
   return dateImplausibility(record, l);
-}
-
-std::optional<std::string_view> textOf(std::string_view record,
-                                       TextField field) {
-  std::string_view text;
-  if (!fbb::textAt(record, field, text)) return std::nullopt;
-  return text;
 }
 
 // Why the record cannot be one the host wrote, or nothing.
