@@ -5,6 +5,8 @@
 #define KORVAN_TESTS_E2E_BBS_FILES_H_
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/help_reply.h"
 #include "driver/signature.h"
@@ -42,6 +44,31 @@ inline std::string summaryLine(const std::string& callSign, int found,
           "  current ";
   if (!argument.empty()) line += " Type (" + argument + ") ";
   return line + commandWord + " addresses as listed " + kCrLf;
+}
+
+// A listing reply: a cell for each address and its tally, in the order
+// given (the sorted order the search writes), six a line, then the summary
+// line.
+using Tallies = std::vector<std::pair<std::string, int>>;
+inline std::string listingReply(const Tallies& tallies,
+                                const std::string& callSign,
+                                const std::string& commandWord,
+                                const std::string& argument = "") {
+  std::string text;
+  int column = 0;
+  for (const auto& [key, tally] : tallies) {
+    std::string cell = (key + "       ").substr(0, 7);
+    cell += std::to_string(tally);
+    cell += "       ";
+    text += cell.substr(0, 13);
+    if (++column == 6) {
+      text += kCrLf;
+      column = 0;
+    }
+  }
+  text += kCrLf;
+  return text + summaryLine(callSign, static_cast<int>(tallies.size()),
+                            commandWord, argument);
 }
 
 // One ERROR.LOG entry, written out independently of the log writer; a

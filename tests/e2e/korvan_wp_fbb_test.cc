@@ -17,28 +17,14 @@ namespace {
 
 using testing::BbsDirectory;
 using testing::FbbHost;
-using testing::kCrLf;
 using testing::ProgramResult;
 using testing::readFile;
-using testing::summaryLine;
 
-using Tallies = std::vector<std::pair<std::string, int>>;
+using testing::Tallies;
 
 std::string listing(const Tallies& tallies, const std::string& word,
                     const std::string& argument = "") {
-  std::string text;
-  int column = 0;
-  for (const auto& [key, tally] : tallies) {
-    text += ((key + "       ").substr(0, 7) + std::to_string(tally) + "       ")
-                .substr(0, 13);
-    if (++column == 6) {
-      text += kCrLf;
-      column = 0;
-    }
-  }
-  text += kCrLf;
-  return text +
-         summaryLine("Q9ZZZ", static_cast<int>(tallies.size()), word, argument);
+  return testing::listingReply(tallies, "Q9ZZZ", word, argument);
 }
 
 std::string callsIn(const FbbHost& host) {

@@ -19,33 +19,19 @@ using testing::BbsDirectoryTest;
 using testing::fbbFile;
 using testing::FbbRecord;
 using testing::fileExists;
-using testing::kCrLf;
 using testing::kFbbFixtureTime;
 using testing::ProgramResult;
 using testing::readFile;
-using testing::summaryLine;
 using testing::writeFile;
 
 using namespace std::string_literals;
-using Tallies = std::vector<std::pair<std::string, int>>;
+using testing::Tallies;
 
 // The reply of a listing: the cells of the tallies, in the order given
 // (sorted, as the search sorts them), six a line, then the summary line.
 std::string listing(const Tallies& tallies, const std::string& word,
                     const std::string& argument = "") {
-  std::string text;
-  int column = 0;
-  for (const auto& [key, tally] : tallies) {
-    text += ((key + "       ").substr(0, 7) + std::to_string(tally) + "       ")
-                .substr(0, 13);
-    if (++column == 6) {
-      text += kCrLf;
-      column = 0;
-    }
-  }
-  text += kCrLf;
-  return text +
-         summaryLine("Q9ZZZ", static_cast<int>(tallies.size()), word, argument);
+  return testing::listingReply(tallies, "Q9ZZZ", word, argument);
 }
 
 class KorvanWpImportTest : public BbsDirectoryTest {
