@@ -48,6 +48,12 @@ class KeptEntries : public EntrySink {
     return placed(i);
   }
   std::size_t staleCount();
+  // Entries and unreadable lines or records handed over so far, and how
+  // many of them were unreadable.
+  std::uint64_t readCount() const { return read_; }
+  std::uint64_t unreadableCount() const {
+    return leftOut_[static_cast<std::size_t>(LeftOutReason::kUnreadable)];
+  }
   // "read 5, kept 3 (1 stale), left out 2: 1 without a home BBS, ..."
   Text summary();
 

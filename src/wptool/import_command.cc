@@ -52,8 +52,8 @@ std::ifstream openSource(const std::string& name, std::uint64_t& length) {
   return in;
 }
 
-void readSource(const ImportRequest& request, const std::string& name,
-                KeptEntries& kept) {
+void readEntries(const ImportRequest& request, const std::string& name,
+                 KeptEntries& kept) {
   std::uint64_t length = 0;
   std::ifstream in = openSource(name, length);
   switch (request.source) {
@@ -75,6 +75,22 @@ void readSource(const ImportRequest& request, const std::string& name,
     case ImportSource::kJnos:
       readJnosWhitePages(in, kept);
       break;
+  }
+}
+
+// Reads one file; one of which no entry could be read at all is taken for a
+// file of another kind (the wrong file named), not for an empty one.
+void readSource(const ImportRequest& request, const std::string& name,
+                KeptEntries& kept) {
+  std::uint64_t read = kept.readCount();
+  std::uint64_t unreadable = kept.unreadableCount();
+  readEntries(request, name, kept);
+  read = kept.readCount() - read;
+  unreadable = kept.unreadableCount() - unreadable;
+  if (read > 0 && read == unreadable) {
+    throw ImportError("none of its " + std::to_string(read) +
+                      " lines or records could be read as " +
+                      Text(sourceName(request.source).description));
   }
 }
 
@@ -160,8 +176,9 @@ How an entry becomes a record:
 
 A call that comes more than once keeps its newest entry, in the place where
 it first came. A line or record that cannot be read is reported with its
-number and left out; a file that cannot be read as the source at all stops
-the import before anything is written. The last line on standard error sums
+number and left out; a file that cannot be read as the source at all, or
+of which no line or record can be read, stops the import before anything is
+written. The last line on standard error sums
 up what was read, kept, stale and left out, and why.
 
 With -o FILE the file is written beside FILE under a temporary name and

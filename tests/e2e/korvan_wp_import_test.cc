@@ -183,6 +183,11 @@ TEST_F(KorvanWpImportTest, UnreadableFilesWriteNothingAndKeepTheOldFile) {
        "On 231224 Q1AAA/U @ Q2BBS zip 1 A B\n" + fbb,
        "SOURCE: line 2 holds the binary byte 00h: this is not a text file; "
        "nothing was written"},
+      {"a file of which no line can be read", "jnos",
+       "On 231224 Q1AAA/U @ Q2BBS zip 1 A B\nOn 231224 Q1BBB/U @ Q2BBS zip 1 "
+       "A B\n",
+       "SOURCE: none of its 2 lines or records could be read as JNOS wpages; "
+       "nothing was written"},
       {"binary bytes in a JNOS file", "jnos", fbb,
        "SOURCE: line 1 holds the binary byte"},
   };
