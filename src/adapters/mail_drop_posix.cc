@@ -85,7 +85,11 @@ Text PosixMailDrop::append(std::string_view message) {
   // A device or pipe given as the import file cannot be synced: no fault.
   if (!writeAll(fd, message) || (::fsync(fd) != 0 && errno != EINVAL)) {
     problem = trouble("cannot write the import file", importPath_, errno);
-    if (sized) (void)::ftruncate(fd, before.st_size);
+    // The half-written message is cut off again; should that fail too, the
+    // write's failure is still the one to tell.
+    if (sized) {
+      [[maybe_unused]] int cut = ::ftruncate(fd, before.st_size);
+    }
   }
   if (::close(fd) != 0 && problem.empty()) {
     problem = trouble("cannot write the import file", importPath_, errno);
