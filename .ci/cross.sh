@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A cross build for a Debian ARM architecture (arm64 or armhf): configure
 # with its toolchain file, build, run the whole test suite under qemu-user,
-# then build, install, try and remove its Debian package.
+# and build, install, try and remove its Debian package. As root the one
+# build serves both: made by the package check with the architecture's
+# hardening flags, tests included, and tested after it.
 #   .ci/cross.sh ARCH [BUILD_DIR_PREFIX]
 # Needs the architecture added to dpkg (dpkg --add-architecture ARCH), its
 # cross compiler (g++-aarch64-linux-gnu, g++-arm-linux-gnueabihf),
@@ -17,11 +19,12 @@ toolchain=cmake/toolchains/$gnu_type.cmake
 [ -f "$toolchain" ] || { echo "cross.sh: no toolchain file $toolchain" >&2; exit 2; }
 
 build=$prefix-$arch
-cmake -S . -B "$build" -G Ninja -DKORVAN_WERROR=ON \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain"
-cmake --build "$build" -j"$jobs"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
-
 if [ "$(id -u)" = 0 ]; then
-  bash packaging/check-package.sh "$prefix-package-$arch" "$arch"
+  bash packaging/check-package.sh "$build" "$arch" \
+    -DKORVAN_BUILD_TESTS=ON -DKORVAN_WERROR=ON
+else
+  cmake -S . -B "$build" -G Ninja -DKORVAN_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+  cmake --build "$build" -j"$jobs"
 fi
+ctest --test-dir "$build" --output-on-failure -j"$jobs"

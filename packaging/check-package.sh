@@ -5,11 +5,13 @@
 # answers a request with the installed korvan against a copy of the
 # installed sample BBS directory, checks the manual pages and korvan-wp,
 # then removes the package and checks that its files are gone.
-#   packaging/check-package.sh BUILD_DIR [ARCH]
+#   packaging/check-package.sh BUILD_DIR [ARCH [CMAKE_ARGUMENT...]]
 # With ARCH (a Debian architecture, arm64 or armhf) the package is cross
 # built for it with the toolchain file named by its GNU type
 # (cmake/toolchains/aarch64-linux-gnu.cmake), installed through multiarch
-# and its programs run under qemu-user.
+# and its programs run under qemu-user. CMake arguments after ARCH are
+# added to the configuration (e.g. -DKORVAN_BUILD_TESTS=ON, for a build
+# whose tests run afterwards).
 # Runs as root on a Debian machine that does not have korvan installed.
 # Needs cmake, a C++ compiler, dpkg-dev, file, man-db, binutils and lintian;
 # for ARCH the cross compiler, qemu-user, and libc6, libstdc++6 and
@@ -17,8 +19,9 @@
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:?usage: check-package.sh BUILD_DIR [ARCH]}
+build=${1:?usage: check-package.sh BUILD_DIR [ARCH [CMAKE_ARGUMENT...]]}
 arch=${2:-$(dpkg --print-architecture)}
+shift $(($# < 2 ? $# : 2))
 request='@U7 <Q1ABC> *AT'
 
 fail() {
@@ -72,7 +75,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   CXXFLAGS="$(flags CXXFLAGS) $(flags CPPFLAGS)" LDFLAGS="$(flags LDFLAGS)" \
     cmake -S "$source_dir" -B "$build" "${generator[@]}" "${cross[@]}" \
     -DCMAKE_BUILD_TYPE=None -DKORVAN_BUILD_TESTS=OFF \
-    -DKORVAN_BUILD_BENCHMARKS=OFF >/dev/null
+    -DKORVAN_BUILD_BENCHMARKS=OFF "$@" >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)"
 build=$(cd "$build" && pwd)
