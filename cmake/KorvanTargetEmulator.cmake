@@ -4,9 +4,11 @@
 # themselves; in a native build they run directly. KORVAN_TARGET_EMULATOR
 # is the emulator's command line, its program resolved to a full path (the
 # tests start it with execve, which searches no PATH), its words separated
-# by single spaces; empty in a native build.
+# by single spaces; empty in a native build. The tests of a Windows build run
+# under wine themselves and start its programs as Windows does, with no
+# emulator in front.
 set(KORVAN_TARGET_EMULATOR "")
-if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
   set(korvan_emulator_words ${CMAKE_CROSSCOMPILING_EMULATOR})
   list(POP_FRONT korvan_emulator_words korvan_emulator_program)
   find_program(KORVAN_EMULATOR_PROGRAM ${korvan_emulator_program}

@@ -1,5 +1,5 @@
 // What the program runner does alike on every host: the command line that
-// starts a program.
+// starts a program, and the output limit.
 #include "support/program_runner.h"
 
 #include <filesystem>
@@ -35,6 +35,10 @@ std::string shellQuoted(const std::string& word) {
 }
 
 }  // namespace
+
+bool pastOutputLimit(std::size_t limit, std::size_t size) {
+  return limit > 0 && size > limit;
+}
 
 std::string targetEmulator() { return KORVAN_TARGET_EMULATOR; }
 

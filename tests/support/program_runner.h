@@ -13,6 +13,9 @@ namespace korvan::testing {
 
 struct ProgramResult {
   int exitCode = -1;  // -1 when killed by a signal
+  // On Windows, which has no signals, the status of the exception that
+  // ended the program (0xC0000005 for an access violation), or 9, as
+  // SIGKILL, when the runner ended it.
   int signal = 0;
   std::string standardOutput;
   std::string standardError;
@@ -22,12 +25,15 @@ struct ProgramOptions {
   std::string directory;  // where it runs
   // Added to a clean one, which keeps only PATH and the sanitizers' options,
   // and sets XDG_RUNTIME_DIR to the directory so that no callbook running on
-  // this machine answers unless a test starts it there.
+  // this machine answers unless a test starts it there. On Windows the
+  // clean one keeps PATH, SystemRoot and ComSpec.
   std::map<std::string, std::string> environment;
   // What the program reads on standard input; when empty, standard input is
   // the null device.
   std::string standardInput;
-  int fileLimit = 0;  // the most files it may have open, when above 0
+  // The most files it may have open, when above 0; Windows has no such
+  // limit, and its runner refuses one.
+  int fileLimit = 0;
   int timeoutSeconds = 30;
   // When above 0, a program whose standard output or error passes this many
   // bytes is killed: a host program that asks a question forever on a
@@ -38,7 +44,8 @@ struct ProgramOptions {
 // Whether a stream of the given size has passed an output limit (0: none).
 bool pastOutputLimit(std::size_t limit, std::size_t size);
 
-// The path of a program in the build directory (build/korvan etc.).
+// The path of a program in the build directory (build/korvan etc., with
+// .exe on Windows).
 std::string builtProgram(const std::string& name);
 
 // The emulator that a cross build's programs run through (qemu-user with

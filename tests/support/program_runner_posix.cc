@@ -135,10 +135,6 @@ std::string builtProgram(const std::string& name) {
   return std::string(KORVAN_BUILD_DIR) + "/" + name;
 }
 
-bool pastOutputLimit(std::size_t limit, std::size_t size) {
-  return limit > 0 && size > limit;
-}
-
 int openNullDevice() { return open("/dev/null", O_RDWR | O_CLOEXEC); }
 
 pid_t startProgram(const std::string& program,

@@ -1,0 +1,302 @@
+// The program runner on Windows: CreateProcessW with pipes for standard
+// output and error, each drained by a thread of its own while a third feeds
+// standard input, the program ended by TerminateProcess once its time or
+// its output passes the limit.
+#include "support/program_runner_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cwchar>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+#include "support/program_runner.h"
+
+namespace korvan::testing {
+namespace {
+
+// What a program ended by the runner reports as its signal, as SIGKILL does
+// on POSIX.
+constexpr int kKilledSignal = 9;
+// Exit codes from here up are the status of an exception that ended the
+// program (an access violation, a stack overflow), not its own.
+constexpr DWORD kFirstExceptionStatus = 0xC0000000;
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() { close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  HANDLE* out() { return &handle_; }
+  bool valid() const {
+    return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE;
+  }
+  void close() {
+    if (valid()) CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+std::wstring wide(std::string_view text) {
+  if (text.empty()) return {};
+  int size = MultiByteToWideChar(CP_ACP, 0, text.data(),
+                                 static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                      result.data(), size);
+  return result;
+}
+
+std::wstring quotedWord(const std::wstring& word) {
+  if (!word.empty() && word.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    return word;
+  }
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : word) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote escaped.
+    std::size_t copies = c == L'"' ? backslashes * 2 + 1 : backslashes;
+    quoted.append(copies, L'\\');
+    quoted += c;
+    backslashes = 0;
+  }
+  // Those before the closing quote are doubled, so that it stays a quote.
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+struct NameOrder {
+  bool operator()(const std::wstring& a, const std::wstring& b) const {
+    return _wcsicmp(a.c_str(), b.c_str()) < 0;
+  }
+};
+
+// Environment names, as Windows compares them: case aside.
+using Environment = std::map<std::wstring, std::wstring, NameOrder>;
+
+// A clean environment: PATH, what Windows needs to start a program at all
+// (SystemRoot) and the command interpreter that the working copy's COPY
+// runs in (ComSpec), then the options' entries. The callbook's pipe is
+// named by the user's security identifier, so no entry here keeps a
+// callbook running on this machine from answering; the tests that start a
+// callbook do not run on Windows.
+Environment cleanEnvironment(const ProgramOptions& options) {
+  Environment environment;
+  for (const wchar_t* name : {L"PATH", L"SystemRoot", L"ComSpec"}) {
+    DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size == 0) continue;
+    std::wstring value(size, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), size));
+    environment[name] = value;
+  }
+  for (const auto& [name, value] : options.environment) {
+    environment[wide(name)] = wide(value);
+  }
+  return environment;
+}
+
+// The block CreateProcessW takes: NAME=value entries, each ended by a
+// null, and a null after the last.
+std::wstring environmentBlock(const Environment& environment) {
+  std::wstring block;
+  for (const auto& [name, value] : environment) {
+    block += name + L"=" + value;
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
+}
+
+// Pipes and the process are created without inheritance; the child's ends
+// become inheritable only while this lock is held for CreateProcessW, so
+// that a program started at the same time by another thread never holds a
+// pipe of this one open.
+std::mutex& startLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+struct ChildStreams {
+  HANDLE input;
+  HANDLE output;
+  HANDLE error;
+};
+
+void inheritable(HANDLE handle) {
+  SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+}
+
+// Starts the command line; the process handle, or an error code of
+// GetLastError.
+DWORD startProcess(const std::vector<std::string>& line,
+                   const ProgramOptions& options, const ChildStreams& streams,
+                   Handle& process) {
+  std::wstring application = wide(line.front());
+  std::wstring commandText = windowsCommandLine(line);
+  std::wstring block = environmentBlock(cleanEnvironment(options));
+  std::wstring directory = wide(options.directory);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = streams.input;
+  startup.hStdOutput = streams.output;
+  startup.hStdError = streams.error;
+  PROCESS_INFORMATION child{};
+  std::lock_guard<std::mutex> hold(startLock());
+  for (HANDLE handle : {streams.input, streams.output, streams.error}) {
+    inheritable(handle);
+  }
+  BOOL started = CreateProcessW(
+      application.c_str(), commandText.data(), nullptr, nullptr, TRUE,
+      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
+      directory.empty() ? nullptr : directory.c_str(), &startup, &child);
+  DWORD error = started ? 0 : GetLastError();
+  for (HANDLE handle : {streams.input, streams.output, streams.error}) {
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+  }
+  if (started) {
+    CloseHandle(child.hThread);
+    *process.out() = child.hProcess;
+  }
+  return error;
+}
+
+void makePipe(Handle& readEnd, Handle& writeEnd) {
+  if (!CreatePipe(readEnd.out(), writeEnd.out(), nullptr, 0)) {
+    throw std::runtime_error("CreatePipe failed");
+  }
+}
+
+// The program's ending, as the runner saw it.
+struct Ending {
+  HANDLE process;
+  std::size_t outputLimit;
+  std::atomic<bool> killed{false};
+
+  void kill() {
+    killed = true;
+    TerminateProcess(process, 1);
+  }
+};
+
+// Reads the pipe to its end; kills the program once it passes the output
+// limit.
+void drain(HANDLE pipe, std::string& into, Ending& ending) {
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    into.append(chunk, got);
+    if (pastOutputLimit(ending.outputLimit, into.size())) ending.kill();
+  }
+}
+
+// Writes the text until it is all given or the program has closed its end,
+// then closes the pipe so that the program reads its end.
+void feed(Handle& pipe, std::string_view text) {
+  while (!text.empty()) {
+    DWORD put = 0;
+    DWORD size = static_cast<DWORD>(std::min<std::size_t>(text.size(), 65536));
+    if (!WriteFile(pipe.get(), text.data(), size, &put, nullptr)) break;
+    text.remove_prefix(put);
+  }
+  pipe.close();
+}
+
+void takeExitCode(DWORD code, bool killed, ProgramResult& result) {
+  if (killed) {
+    result.signal = kKilledSignal;
+  } else if (code >= kFirstExceptionStatus) {
+    result.signal = static_cast<int>(code);
+  } else {
+    result.exitCode = static_cast<int>(code);
+  }
+}
+
+}  // namespace
+
+std::wstring windowsCommandLine(const std::vector<std::string>& words) {
+  std::wstring line;
+  for (const std::string& word : words) {
+    if (!line.empty()) line += L' ';
+    line += quotedWord(wide(word));
+  }
+  return line;
+}
+
+std::string builtProgram(const std::string& name) {
+  return std::string(KORVAN_BUILD_DIR) + "/" + name + ".exe";
+}
+
+ProgramResult runProgram(const std::string& program,
+                         const std::vector<std::string>& arguments,
+                         const ProgramOptions& options) {
+  if (options.fileLimit > 0) {
+    throw std::invalid_argument("Windows has no limit of open files to set");
+  }
+  Handle outRead, outWrite, errRead, errWrite, inRead, inWrite;
+  makePipe(outRead, outWrite);
+  makePipe(errRead, errWrite);
+  if (options.standardInput.empty()) {
+    *inRead.out() =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+  } else {
+    makePipe(inRead, inWrite);
+  }
+  Handle process;
+  DWORD error =
+      startProcess(commandLine(program, arguments), options,
+                   {inRead.get(), outWrite.get(), errWrite.get()}, process);
+  inRead.close();
+  outWrite.close();
+  errWrite.close();
+  ProgramResult result;
+  if (error != 0) {
+    // As a POSIX child whose exec failed.
+    result.exitCode = 127;
+    result.standardError =
+        "cannot start " + program + ": error " + std::to_string(error) + "\n";
+    return result;
+  }
+  Ending ending{process.get(), options.outputLimit};
+  std::thread feeder;
+  if (inWrite.valid()) {
+    feeder = std::thread(feed, std::ref(inWrite),
+                         std::string_view(options.standardInput));
+  }
+  std::thread output(drain, outRead.get(), std::ref(result.standardOutput),
+                     std::ref(ending));
+  std::thread errors(drain, errRead.get(), std::ref(result.standardError),
+                     std::ref(ending));
+  DWORD timeout = static_cast<DWORD>(options.timeoutSeconds) * 1000;
+  if (WaitForSingleObject(process.get(), timeout) == WAIT_TIMEOUT) {
+    ending.kill();
+    WaitForSingleObject(process.get(), INFINITE);
+  }
+  output.join();
+  errors.join();
+  if (feeder.joinable()) feeder.join();
+  DWORD code = 0;
+  GetExitCodeProcess(process.get(), &code);
+  takeExitCode(code, ending.killed, result);
+  return result;
+}
+
+}  // namespace korvan::testing
