@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times korvan.exe under wine next to what the same machine does anyway: the
 # listing of a 1,000,000-record white-pages file (*AT) and a What reply
-# (*AT ?), next to `cmd /c type` of that file and a trivial program
-# (`cmd /c exit`), each the best of RUNS runs. A measurement, not a test:
+# (a request without a command word), next to `cmd /c type` of that file into
+# NUL and a trivial program (`cmd /c exit`), each the best of RUNS runs. A measurement, not a test:
 # under emulation the figures say little about a real Windows machine.
 #   bench/platforms/windows.sh WINDOWS_BUILD_DIR [RUNS]
 set -euo pipefail
@@ -37,12 +37,13 @@ best() {
 }
 
 listing=$(best "$wine" "$build/korvan.exe" '@U7 <Q1ABC> *AT')
-what=$(best "$wine" "$build/korvan.exe" '@U7 <Q1ABC> *AT ?')
-type=$(best "$wine" cmd /c type WP.DAT)
+what=$(best "$wine" "$build/korvan.exe" '@U7 <Q1ABC> *')
+# Into NUL inside cmd: a console pipe through wine would be timed instead.
+type=$(best "$wine" cmd /c 'type WP.DAT > NUL')
 trivial=$(best "$wine" cmd /c exit 0)
 ratio() { printf '%.3g' "$(echo "$1 / $2" | bc -l)"; }
 echo "records           1000000 ($(stat -c %s WP.DAT) bytes), best of $runs"
 echo "listing *AT       $listing s  = $(ratio "$listing" "$type") x type of the file"
-echo "What reply *AT ?  $what s  = $(ratio "$what" "$trivial") x a trivial program"
-echo "cmd /c type       $type s"
+echo "What reply *      $what s  = $(ratio "$what" "$trivial") x a trivial program"
+echo "cmd /c type > NUL $type s"
 echo "cmd /c exit 0     $trivial s"
