@@ -85,4 +85,11 @@ std::wstring directoryHolding(const std::wstring& name) {
   return std::wstring(full.data(), filePart);
 }
 
+std::string directoryPartOf(const std::string& name) {
+  std::size_t separator = name.find_last_of("/\\");
+  if (separator == std::string::npos) return ".";
+  bool atRoot = separator == 0 || (separator == 2 && name[1] == ':');
+  return name.substr(0, atRoot ? separator + 1 : separator);
+}
+
 }  // namespace korvan

@@ -30,6 +30,9 @@ std::string narrowName(std::wstring_view name);
 // The directory that holds the named file, as a full path with a trailing
 // "\", or empty when Windows cannot make a full path of the name.
 std::wstring directoryHolding(const std::wstring& name);
+// The directory part of a name as it was given: "." for a bare name, the
+// root itself for \NAME or C:\NAME, "/" and "\" alike as separators.
+std::string directoryPartOf(const std::string& name);
 
 }  // namespace korvan
 

@@ -65,7 +65,8 @@ PathFacts Win32HostInspection::inspect(std::string_view dosName) {
   }
   std::wstring parent = directoryHolding(name);
   if (parent.empty()) return facts;
-  facts.parent = narrowName(parent);
+  // Named as the name gives it, as a POSIX host names it too.
+  facts.parent = directoryPartOf(std::string(dosName));
   DWORD parentAttributes = systemCalls().getFileAttributes(parent.c_str());
   facts.parentIsDirectory = parentAttributes != INVALID_FILE_ATTRIBUTES &&
                             (parentAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

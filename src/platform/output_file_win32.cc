@@ -157,7 +157,9 @@ ReplacementStart beginReplacement(const std::string& path) {
     error = GetLastError();
     if (error != ERROR_FILE_EXISTS) break;
   }
-  start.failure = withReason("cannot make a new file beside " + path, error);
+  start.failure = withReason(
+      "cannot make a new file in the directory " + directoryPartOf(path),
+      error);
   return start;
 }
 

@@ -178,6 +178,12 @@ TEST_F(KorvanBadInputTest, TailsFarPastTheTextLimit) {
       {"random without CR, seed 5", "@U7 *AT " + randomTail(5, 100000, false)},
   };
   for (const Case& c : cases) {
+    if (c.tail.size() > testing::hostFacts().longestArgument) {
+      GTEST_SKIP() << "this host's command line holds fewer bytes than "
+                      "these tails (Windows: 32767 characters)";
+    }
+  }
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramResult result = korvan(c.tail);
     EXPECT_EQ(result.exitCode, 0);
@@ -221,11 +227,14 @@ HelpFile helpFileOf(std::size_t atLeast) {
 }
 
 // The peak resident memory of one korvan run in kB, as /usr/bin/time finds
-// it; 0 when that is not installed. A child's own figure from wait4 would
-// hold the size of this test process, from which it was forked.
+// it; 0 when that is not installed (or not the host's, as under wine). A
+// child's own figure from wait4 would hold the size of this test process, from
+// which it was forked.
 long peakKilobytesOf(const testing::BbsDirectory& dir,
                      const std::string& requestLine) {
-  if (!fileExists("/usr/bin/time")) return 0;
+  if (!testing::hostFacts().posixPrograms || !fileExists("/usr/bin/time")) {
+    return 0;
+  }
   const std::string figure = dir.file("peak.kb");
   std::vector<std::string> arguments = {"-f", "%M", "-o", figure};
   for (std::string& word : commandLine(builtProgram("korvan"), {requestLine})) {

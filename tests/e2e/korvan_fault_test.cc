@@ -15,6 +15,7 @@
 #include "driver/signature.h"
 #include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
+#include "e2e/cases_left_out.h"
 #include "support/program_runner.h"
 #include "support/white_pages_fixture.h"
 
@@ -23,9 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BbsDirectory;
+using testing::CasesLeftOut;
 using testing::errorLogEntry;
 using testing::errorReport;
 using testing::fileExists;
+using testing::hostFacts;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::whitePagesRecord;
@@ -83,6 +86,11 @@ std::string hostWhitePagesFile() {
   return file + std::string(200, '\x5A');
 }
 
+// A reply or log can be a symbolic link to /dev/full (POSIX hosts).
+bool hasFullDevice() {
+  return !hostFacts().fullDevice.empty() && hostFacts().symbolicLinks;
+}
+
 TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
   struct Case {
     const char* what;
@@ -92,27 +100,28 @@ TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
     int number;
     const char* message;
     std::optional<std::string> replyAfter;  // nothing: no reply file left
+    bool toFullDevice = false;  // through a symbolic link to /dev/full
   } cases[] = {
       {"listing to a reply name resolving to /dev/full",
        [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("U7.OUT"));
        },
-       "@U7 <NOCALL> *AT", 0, 61, "Disk full", std::nullopt},
+       "@U7 <NOCALL> *AT", 0, 61, "Disk full", std::nullopt, true},
       {"help reply to /dev/full",
        [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("U7.OUT"));
        },
-       "@U7 <NOCALL> *AT ?", 0, 61, "Disk full", std::nullopt},
+       "@U7 <NOCALL> *AT ?", 0, 61, "Disk full", std::nullopt, true},
       {"information reply to /dev/full",
        [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("U7.OUT"));
        },
-       "@U7 <NOCALL> *AT I", 0, 61, "Disk full", std::nullopt},
+       "@U7 <NOCALL> *AT I", 0, 61, "Disk full", std::nullopt, true},
       {"What reply to /dev/full",
        [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("U7.OUT"));
        },
-       "@U7 <NOCALL> *", 0, 61, "Disk full", std::nullopt},
+       "@U7 <NOCALL> *", 0, 61, "Disk full", std::nullopt, true},
       {"no handle left for the help file", nullptr, "@U7 <NOCALL> *AT ?", 4, 67,
        "Too many files", ""},
       {"no handle left for the What reply, the setup file still open",
@@ -131,8 +140,15 @@ TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
        },
        "@U7 <NOCALL> *TO", 0, 76, "Path not found", std::nullopt},
   };
+  CasesLeftOut leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (leftOut.leftOut(!c.toFullDevice || hasFullDevice(), c.what,
+                        "no /dev/full or no symbolic links") ||
+        leftOut.leftOut(c.fileLimit == 0 || hostFacts().openFileLimit, c.what,
+                        "no limit of open files")) {
+      continue;
+    }
     BbsDirectory dir;
     dir.writeConfiguration(" ", "WP.DAT", "WP.DAT", "Net at 8");
     writeFile(dir.file("WP.DAT"), hostWhitePagesFile());
@@ -159,12 +175,14 @@ TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
     }
     EXPECT_FALSE(fileExists(dir.file("NODIR")));
   }
+  leftOut.report();
 }
 
 TEST(KorvanFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunOnce) {
   struct Case {
     const char* what;
     std::function<void(const BbsDirectory&)> arrange;
+    bool symbolicLink = false;
   } cases[] = {
       {"ERROR.LOG is a directory",
        [](const BbsDirectory& d) {
@@ -174,14 +192,22 @@ TEST(KorvanFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunOnce) {
       {"ERROR.LOG resolves to /dev/full",
        [](const BbsDirectory& d) {
          fs::create_symlink("/dev/full", d.file("ERROR.LOG"));
-       }},
+       },
+       true},
       {"ERROR.LOG resolves into a missing directory",
        [](const BbsDirectory& d) {
          fs::create_symlink("NODIR/ERROR.LOG", d.file("ERROR.LOG"));
-       }},
+       },
+       true},
   };
+  CasesLeftOut leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The link to /dev/full is there when links are: both are POSIX.
+    if (leftOut.leftOut(!c.symbolicLink || hasFullDevice(), c.what,
+                        "no /dev/full or no symbolic links")) {
+      continue;
+    }
     BbsDirectory dir;
     dir.writeConfiguration(" ", "WP.DAT", "WP.DAT", "Net at 8");
     writeFile(dir.file("WP.DAT"), workedExampleFile());
@@ -204,6 +230,7 @@ TEST(KorvanFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunOnce) {
                 1);
     }
   }
+  leftOut.report();
 }
 
 TEST(KorvanFaultTest,
@@ -267,6 +294,7 @@ TEST(KorvanFaultTest, WhitePagesBytesAreUnchangedByEveryRun) {
        fs::perms::owner_read | fs::perms::owner_write},
   };
   const std::string original = hostWhitePagesFile();
+  CasesLeftOut leftOut;
   for (const Setup& setup : setups) {
     BbsDirectory dir;
     dir.writeConfiguration(" ", "WP.DAT", setup.workingCopy, "Net at 8");
@@ -274,6 +302,11 @@ TEST(KorvanFaultTest, WhitePagesBytesAreUnchangedByEveryRun) {
     fs::permissions(dir.file("WP.DAT"), setup.permissions);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(setup.what) + ": " + c.requestLine);
+      if (leftOut.leftOut(!c.replyToDevFull || hasFullDevice(),
+                          std::string(setup.what) + ": reply to /dev/full",
+                          "no /dev/full or no symbolic links")) {
+        continue;
+      }
       fs::remove(dir.file("U7.OUT"));
       if (c.replyToDevFull) fs::create_symlink("/dev/full", dir.file("U7.OUT"));
       StoredFiles stored{{"WP.DAT"}, {}};
@@ -290,6 +323,7 @@ TEST(KorvanFaultTest, WhitePagesBytesAreUnchangedByEveryRun) {
       }
     }
   }
+  leftOut.report();
 }
 
 }  // namespace

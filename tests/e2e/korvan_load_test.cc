@@ -1,13 +1,12 @@
 // Many runs of the built korvan at once against one BBS directory, as a busy
 // host BBS starts them: every reply whole and correct, every ERROR.LOG entry
 // whole, and the working copy never seen half-written.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <latch>
 #include <string>
@@ -84,15 +83,14 @@ std::string requestLine(int run) {
 // watcher below looks often.
 std::string readWhole(const fs::path& path) {
   std::string bytes;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "(cannot open)";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "(cannot open)";
   std::error_code sizeUnknown;
   bytes.reserve(static_cast<std::size_t>(fs::file_size(path, sizeUnknown)));
   char chunk[1 << 16];
-  for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) {
-    bytes.append(chunk, static_cast<std::size_t>(got));
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
   }
-  close(fd);
   return bytes;
 }
 

@@ -10,12 +10,16 @@
 
 #include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
+#include "e2e/cases_left_out.h"
+#include "importers/bpq_reader.h"
 #include "support/fbb_wp_fixture.h"
+#include "support/program_runner.h"
 
 namespace korvan {
 namespace {
 
 using testing::BbsDirectoryTest;
+using testing::CasesLeftOut;
 using testing::fbbFile;
 using testing::FbbRecord;
 using testing::fileExists;
@@ -129,8 +133,13 @@ TEST_F(KorvanWpImportTest, EachHostsFileIsListedByKorvan) {
        {{"Q2BBS", 1}, {"Q3BBS", 1}},
        "read 2, kept 2 (0 stale), left out 0"},
   };
+  CasesLeftOut leftOut;
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (leftOut.leftOut(std::string(c.from) != "bpq" || bpqReaderAvailable(),
+                        c.name, "built without libconfig++")) {
+      continue;
+    }
     std::vector<std::string> arguments = {"--from",     c.from, "--as-of",
                                           "2026-01-10", "-o",   "WP.DAT"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
@@ -142,11 +151,13 @@ TEST_F(KorvanWpImportTest, EachHostsFileIsListedByKorvan) {
     EXPECT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_EQ(result.standardError,
-              "korvan-wp: import: " + std::string(c.summary) + "\n");
+              "korvan-wp: import: " + std::string(c.summary) +
+                  testing::hostText("\n"));
     EXPECT_EQ(ask("*AT"), listing(c.at, "AT"));
     EXPECT_EQ(ask("*TO"), listing(c.to, "TO"));
     EXPECT_EQ(ask("*AT U"), listing(c.atU, "AT", "U"));
   }
+  leftOut.report();
 }
 
 TEST_F(KorvanWpImportTest, StandardOutputGetsTheFileWithoutO) {
@@ -191,8 +202,13 @@ TEST_F(KorvanWpImportTest, UnreadableFilesWriteNothingAndKeepTheOldFile) {
       {"binary bytes in a JNOS file", "jnos", fbb,
        "SOURCE: line 1 holds the binary byte"},
   };
+  CasesLeftOut leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (leftOut.leftOut(std::string(c.from) != "bpq" || bpqReaderAvailable(),
+                        c.name, "built without libconfig++")) {
+      continue;
+    }
     writeFile(dir_.file("WP.DAT"), "the old file");
     writeFile(dir_.file("SOURCE"), c.bytes);
     ProgramResult result = import({"--from", c.from, "-o", "WP.DAT", "SOURCE"});
@@ -207,6 +223,7 @@ TEST_F(KorvanWpImportTest, UnreadableFilesWriteNothingAndKeepTheOldFile) {
     files += e.path().filename().string().starts_with(".") ? 100 : 1;
   }
   EXPECT_EQ(files, 3u) << "KORVAN.CFG, WP.DAT and SOURCE, no temporary file";
+  leftOut.report();
 }
 
 TEST_F(KorvanWpImportTest, BadArgumentsAndMissingFilesAreRefused) {

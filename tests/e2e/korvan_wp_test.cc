@@ -1,10 +1,6 @@
 // The built korvan-wp as a sysop or a test uses it: make a file from the text
 // form, dump it back, generate synthetic files, and let korvan search them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +12,8 @@
 
 #include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
+#include "e2e/wp_sample_text.h"
 #include "support/program_runner.h"
-#include "support/program_start_posix.h"
 
 namespace korvan {
 namespace {
@@ -26,25 +22,11 @@ using testing::BbsDirectory;
 using testing::builtProgram;
 using testing::fileExists;
 using testing::kCrLf;
+using testing::kRecord;
+using testing::kSampleText;
 using testing::ProgramResult;
 using testing::readFile;
 using testing::writeFile;
-
-// The record size read independently of whitepages_format.h.
-constexpr std::size_t kRecord = 272;
-
-// Record 1 carries fields too (the search never reads it, the tools keep
-// it), and the last record is a part-record of 150 bytes.
-const std::string kSampleText =
-    "# sample white pages\n"
-    "type=X status=200 to=R1TO at=R1AT\n"
-    "type=U status=0 to=Q1AAA at=Q2BBS\n"
-    "type=\"\\x00\" status=33 to-length=9 to=Q2BBS at-length=200 "
-    "at=\"A B\\x22\\\\\\xFF\"\r\n"
-    "\n"
-    "type=u status=34 at=Q2BBS.NA.X at-length=3\n"
-    "type=1 status=255 to=\\x00\\x00Q\n"
-    "type=B to=Q5EEE at=Q2BBS size=150\n";
 
 class KorvanWpTest : public ::testing::Test {
  protected:
@@ -269,8 +251,9 @@ TEST_F(KorvanWpTest, MalformedLineIsEchoedWithItsControlBytesEscaped) {
   ProgramResult result = wp({"make", "wp.txt"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardError,
-            "korvan-wp: wp.txt, line 1: expected name=value, found "
-            "\"\\x1B[2J\\x07\\x9B\"; nothing was written\n");
+            testing::hostText("korvan-wp: wp.txt, line 1: expected name=value, "
+                              "found \"\\x1B[2J\\x07\\x9B\"; nothing was "
+                              "written\n"));
   writeFile(dir_.file("wp.txt"), "ca\x1bll=1\n");
   result = wp({"make", "wp.txt"});
   EXPECT_NE(result.standardError.find("unknown field \"ca\\x1Bll\""),
@@ -282,8 +265,9 @@ TEST_F(KorvanWpTest,
        DumpSaysAFileIsMissingAndWarnsOfOneThatCannotBeWhitePages) {
   ProgramResult missing = wp({"dump", "NONE.DAT"});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.standardError,
-            "korvan-wp: cannot open NONE.DAT: it is missing\n");
+  EXPECT_EQ(
+      missing.standardError,
+      testing::hostText("korvan-wp: cannot open NONE.DAT: it is missing\n"));
 
   const std::string warning =
       "warning: WP.SYS does not look like a "
@@ -312,69 +296,6 @@ TEST_F(KorvanWpTest,
         "# WP.SYS: " + std::to_string(c.bytes.size()) + " bytes"))
         << "it dumps all the same";
   }
-}
-
-// Runs korvan-wp with its standard output on a pseudo-terminal.
-struct TerminalRun {
-  int exitCode = -1;
-  std::string terminalOutput;
-  std::string standardError;
-};
-
-TerminalRun runOnTerminal(const std::vector<std::string>& arguments,
-                          const BbsDirectory& dir) {
-  TerminalRun run;
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    return run;
-  }
-  std::string errorFile = dir.file("stderr.txt");
-  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  int error =
-      open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  int devnull = testing::openNullDevice();
-  if (terminal >= 0 && error >= 0) {
-    pid_t child =
-        testing::startProgram(builtProgram("korvan-wp"), arguments,
-                              dir.options(), {devnull, terminal, error});
-    int status = testing::waitForProgram(child, std::chrono::seconds(20));
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  }
-  for (int fd : {terminal, error, devnull}) {
-    if (fd >= 0) close(fd);
-  }
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  char chunk[4096];
-  for (ssize_t got; (got = read(master, chunk, sizeof chunk)) > 0;) {
-    run.terminalOutput.append(chunk, static_cast<std::size_t>(got));
-  }
-  close(master);
-  if (fileExists(errorFile)) run.standardError = readFile(errorFile);
-  return run;
-}
-
-TEST_F(KorvanWpTest, MakeAndGenRefuseATerminal) {
-  writeFile(dir_.file("wp.txt"), kSampleText);
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"make", "wp.txt"},
-        std::vector<std::string>{"gen", "--records", "10"}}) {
-    SCOPED_TRACE(arguments[0]);
-    TerminalRun run = runOnTerminal(arguments, dir_);
-    if (run.exitCode == -1 && run.standardError.empty()) {
-      GTEST_SKIP() << "no pseudo-terminal could be opened";
-    }
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_EQ(run.terminalOutput, "");
-    EXPECT_NE(run.standardError.find("refusing to write a binary file to a "
-                                     "terminal"),
-              std::string::npos)
-        << run.standardError;
-  }
-  // dump prints text, so a terminal is where it belongs.
-  writeFile(dir_.file("WP.DAT"), std::string(kRecord, '\0'));
-  TerminalRun dump = runOnTerminal({"dump", "WP.DAT"}, dir_);
-  EXPECT_EQ(dump.exitCode, 0) << dump.standardError;
-  EXPECT_NE(dump.terminalOutput.find("# WP.DAT: 272 bytes"), std::string::npos);
 }
 
 }  // namespace

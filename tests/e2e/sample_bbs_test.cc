@@ -150,6 +150,9 @@ TEST(SampleBbsTest, DosTextFilesKeepCrLfLineEnds) {
 }
 
 TEST(SampleBbsTest, TryRequestGivesAWellFormedListing) {
+  if (!testing::hostFacts().posixPrograms) {
+    GTEST_SKIP() << "try-request.sh is a POSIX shell script";
+  }
   TempDir scratch;
   ProgramOptions options;
   options.directory = scratch.path().string();

@@ -40,6 +40,18 @@ bool pastOutputLimit(std::size_t limit, std::size_t size) {
   return limit > 0 && size > limit;
 }
 
+std::string hostText(const std::string& text) {
+  std::string written;
+  for (char c : text) {
+    if (c == '\n') {
+      written += hostFacts().textLineEnd;
+    } else {
+      written += c;
+    }
+  }
+  return written;
+}
+
 std::string targetEmulator() { return KORVAN_TARGET_EMULATOR; }
 
 std::vector<std::string> commandLine(

@@ -66,6 +66,34 @@ std::vector<std::string> commandLine(const std::string& program,
 // a shell script that starts the program through the emulator.
 void linkProgram(const std::string& program, const std::string& link);
 
+// What this host lets a test arrange around a run, for the few tests of
+// what only some hosts have: a test leaves out what its host lacks, and
+// names it.
+struct HostFacts {
+  // The build machine's POSIX programs (/bin/sh, /bin/bash, /usr/bin/time)
+  // run beside the built ones, as the host's own.
+  bool posixPrograms = false;
+  // runProgram applies ProgramOptions::fileLimit.
+  bool openFileLimit = false;
+  // std::filesystem makes symbolic links.
+  bool symbolicLinks = false;
+  // Owners and permission bits (chown, chmod) decide who may use a file.
+  bool ownersAndModes = false;
+  // A device that fails every write as a full disk does; empty when none.
+  std::string fullDevice;
+  // The most bytes one argument can hold, the program's own path aside.
+  std::size_t longestArgument = 0;
+  // What separates the directories of a name as the host writes it.
+  std::string pathSeparator;
+  // What a line written to a program's text stream (std::cout, std::cerr)
+  // ends with: "\n", or "\r\n" on Windows.
+  std::string textLineEnd;
+};
+const HostFacts& hostFacts();
+
+// The text with each "\n" as this host's text streams write it.
+std::string hostText(const std::string& text);
+
 ProgramResult runProgram(const std::string& program,
                          const std::vector<std::string>& arguments,
                          const ProgramOptions& options);

@@ -135,6 +135,19 @@ std::string builtProgram(const std::string& name) {
   return std::string(KORVAN_BUILD_DIR) + "/" + name;
 }
 
+const HostFacts& hostFacts() {
+  // One argument of execve holds up to 32 pages, its null byte included.
+  static const HostFacts facts{.posixPrograms = true,
+                               .openFileLimit = true,
+                               .symbolicLinks = true,
+                               .ownersAndModes = true,
+                               .fullDevice = "/dev/full",
+                               .longestArgument = 32 * 4096 - 1,
+                               .pathSeparator = "/",
+                               .textLineEnd = "\n"};
+  return facts;
+}
+
 int openNullDevice() { return open("/dev/null", O_RDWR | O_CLOEXEC); }
 
 pid_t startProgram(const std::string& program,

@@ -244,6 +244,21 @@ std::string builtProgram(const std::string& name) {
   return std::string(KORVAN_BUILD_DIR) + "/" + name + ".exe";
 }
 
+const HostFacts& hostFacts() {
+  // A command line holds 32767 characters, the program's path (up to
+  // MAX_PATH) and the quotes around the argument included. The C runtime
+  // writes "\n" to a text stream as "\r\n".
+  static const HostFacts facts{.posixPrograms = false,
+                               .openFileLimit = false,
+                               .symbolicLinks = false,
+                               .ownersAndModes = false,
+                               .fullDevice = "",
+                               .longestArgument = 32767 - MAX_PATH - 3,
+                               .pathSeparator = "\\",
+                               .textLineEnd = "\r\n"};
+  return facts;
+}
+
 ProgramResult runProgram(const std::string& program,
                          const std::vector<std::string>& arguments,
                          const ProgramOptions& options) {

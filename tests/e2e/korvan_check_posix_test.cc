@@ -1,0 +1,113 @@
+// korvan --check on a POSIX host: what owners and modes decide (the
+// callbook's socket directory, a help file the BBS user cannot read) and a
+// running callbook answering over its Unix socket.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/bbs_directory.h"
+#include "e2e/check_directory.h"
+#include "support/background_program.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using testing::BackgroundProgram;
+using testing::builtProgram;
+using testing::KorvanCheckTest;
+using testing::ProgramResult;
+using testing::runningAsRoot;
+using testing::runProgram;
+using testing::snapshot;
+using testing::writeFile;
+
+namespace fs = std::filesystem;
+
+TEST_F(KorvanCheckTest, ACallbookSocketDirectoryOpenToAllIsAProblem) {
+  writeWorkingDirectory();
+  fs::create_directory(dir_.file("korvan"));
+  chmod(dir_.file("korvan").c_str(), 0777);
+  std::map<std::string, std::string> before = snapshot(dir_.path());
+  ProgramResult result = dir_.korvanWithArguments({"--check"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(
+      result.standardOutput.find(
+          "\nPROBLEM  callbook " + dir_.file("korvan") +
+          "/mux-99: korvan will not use directory " + dir_.file("korvan") +
+          ", owner uid " + std::to_string(geteuid()) +
+          ", mode 0777: others may write to it (mode 0777)"),
+      std::string::npos)
+      << result.standardOutput;
+  EXPECT_EQ(snapshot(dir_.path()), before) << "the check changed something";
+}
+
+TEST_F(KorvanCheckTest, ACallbookDirectoryOfAnotherUserIsAProblem) {
+  if (!runningAsRoot()) GTEST_SKIP() << "giving a directory away needs root";
+  writeWorkingDirectory();
+  fs::create_directory(dir_.file("korvan"));
+  ASSERT_EQ(chown(dir_.file("korvan").c_str(), 65534, 65534), 0);
+  ProgramResult result = dir_.korvanWithArguments({"--check"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.standardOutput.find(
+                "it belongs to uid 65534, not to this user (uid 0); replies "
+                "use the call sign\n"),
+            std::string::npos)
+      << result.standardOutput;
+}
+
+// An unreadable help file, as the BBS user who cannot read it: as root the
+// check runs as nobody, who can read everything else.
+TEST_F(KorvanCheckTest, AnUnreadableHelpFileIsAProblem) {
+  writeWorkingDirectory();
+  chmod(dir_.file("KORVAN.REP").c_str(), 0600);
+  std::vector<std::string> command = {builtProgram("korvan"), "--check"};
+  std::string program = builtProgram("korvan");
+  if (runningAsRoot()) {
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv";
+    chmod(dir_.path().c_str(), 0755);
+    program = "/usr/bin/setpriv";
+    command = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const std::string& word :
+         testing::commandLine(builtProgram("korvan"), {"--check"})) {
+      command.push_back(word);
+    }
+  } else {
+    chmod(dir_.file("KORVAN.REP").c_str(), 0);
+    command.erase(command.begin());
+  }
+  ProgramResult result = runProgram(program, command, dir_.options());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.standardOutput.find(
+                "PROBLEM  help file \".\\KORVAN.REP\" (here ./KORVAN.REP): "
+                "cannot be read by this user: every help request ends in "
+                "error 75 (Path/File access error)\n"),
+            std::string::npos)
+      << result.standardOutput;
+}
+
+TEST_F(KorvanCheckTest, ARunningCallbookAnswersAndNamesTheCall) {
+  writeWorkingDirectory();
+  writeFile(dir_.file("callbook.txt"), "Q1ABC ALMA\n");
+  BackgroundProgram callbook(builtProgram("korvan-callbook"),
+                             {"--db", "callbook.txt"}, dir_.options());
+  ASSERT_TRUE(callbook.waitForError("serving")) << callbook.standardError();
+  ProgramResult result = dir_.korvanWithArguments({"--check", "q1abc"});
+  EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
+  EXPECT_NE(result.standardOutput.find("/mux-99: a resident callbook answers"),
+            std::string::npos)
+      << result.standardOutput;
+  EXPECT_NE(result.standardOutput.find(
+                "ok       callbook name for \"Q1ABC\": \"Alma\"\n"),
+            std::string::npos)
+      << result.standardOutput;
+}
+
+}  // namespace
+}  // namespace korvan

@@ -1,0 +1,98 @@
+// korvan-wp on a POSIX host with its standard output on a pseudo-terminal:
+// make and gen refuse to write a binary file there, dump writes its text.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "e2e/bbs_directory.h"
+#include "e2e/wp_sample_text.h"
+#include "support/program_runner.h"
+#include "support/program_start_posix.h"
+
+namespace korvan {
+namespace {
+
+using testing::BbsDirectory;
+using testing::builtProgram;
+using testing::fileExists;
+using testing::kRecord;
+using testing::kSampleText;
+using testing::readFile;
+using testing::writeFile;
+
+class KorvanWpPosixTest : public ::testing::Test {
+ protected:
+  BbsDirectory dir_;
+};
+
+// Runs korvan-wp with its standard output on a pseudo-terminal.
+struct TerminalRun {
+  int exitCode = -1;
+  std::string terminalOutput;
+  std::string standardError;
+};
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments,
+                          const BbsDirectory& dir) {
+  TerminalRun run;
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    return run;
+  }
+  std::string errorFile = dir.file("stderr.txt");
+  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int error =
+      open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int devnull = testing::openNullDevice();
+  if (terminal >= 0 && error >= 0) {
+    pid_t child =
+        testing::startProgram(builtProgram("korvan-wp"), arguments,
+                              dir.options(), {devnull, terminal, error});
+    int status = testing::waitForProgram(child, std::chrono::seconds(20));
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  }
+  for (int fd : {terminal, error, devnull}) {
+    if (fd >= 0) close(fd);
+  }
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char chunk[4096];
+  for (ssize_t got; (got = read(master, chunk, sizeof chunk)) > 0;) {
+    run.terminalOutput.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(master);
+  if (fileExists(errorFile)) run.standardError = readFile(errorFile);
+  return run;
+}
+
+TEST_F(KorvanWpPosixTest, MakeAndGenRefuseATerminal) {
+  writeFile(dir_.file("wp.txt"), kSampleText);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"make", "wp.txt"},
+        std::vector<std::string>{"gen", "--records", "10"}}) {
+    SCOPED_TRACE(arguments[0]);
+    TerminalRun run = runOnTerminal(arguments, dir_);
+    if (run.exitCode == -1 && run.standardError.empty()) {
+      GTEST_SKIP() << "no pseudo-terminal could be opened";
+    }
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.terminalOutput, "");
+    EXPECT_NE(run.standardError.find("refusing to write a binary file to a "
+                                     "terminal"),
+              std::string::npos)
+        << run.standardError;
+  }
+  // dump prints text, so a terminal is where it belongs.
+  writeFile(dir_.file("WP.DAT"), std::string(kRecord, '\0'));
+  TerminalRun dump = runOnTerminal({"dump", "WP.DAT"}, dir_);
+  EXPECT_EQ(dump.exitCode, 0) << dump.standardError;
+  EXPECT_NE(dump.terminalOutput.find("# WP.DAT: 272 bytes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvan
