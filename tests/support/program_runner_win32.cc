@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "support/program_runner.h"
+#include "support/program_start_win32.h"
 
 namespace korvan::testing {
 namespace {
@@ -133,49 +134,12 @@ std::mutex& startLock() {
   return lock;
 }
 
-struct ChildStreams {
-  HANDLE input;
-  HANDLE output;
-  HANDLE error;
-};
-
-void inheritable(HANDLE handle) {
-  SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-}
-
-// Starts the command line; the process handle, or an error code of
-// GetLastError.
-DWORD startProcess(const std::vector<std::string>& line,
-                   const ProgramOptions& options, const ChildStreams& streams,
-                   Handle& process) {
-  std::wstring application = wide(line.front());
-  std::wstring commandText = windowsCommandLine(line);
-  std::wstring block = environmentBlock(cleanEnvironment(options));
-  std::wstring directory = wide(options.directory);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = streams.input;
-  startup.hStdOutput = streams.output;
-  startup.hStdError = streams.error;
-  PROCESS_INFORMATION child{};
-  std::lock_guard<std::mutex> hold(startLock());
-  for (HANDLE handle : {streams.input, streams.output, streams.error}) {
-    inheritable(handle);
+void setInheritance(const StandardHandles& handles, DWORD flag) {
+  for (HANDLE handle : {handles.input, handles.output, handles.error}) {
+    if (handle != nullptr) {
+      SetHandleInformation(handle, HANDLE_FLAG_INHERIT, flag);
+    }
   }
-  BOOL started = CreateProcessW(
-      application.c_str(), commandText.data(), nullptr, nullptr, TRUE,
-      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
-      directory.empty() ? nullptr : directory.c_str(), &startup, &child);
-  DWORD error = started ? 0 : GetLastError();
-  for (HANDLE handle : {streams.input, streams.output, streams.error}) {
-    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
-  }
-  if (started) {
-    CloseHandle(child.hThread);
-    *process.out() = child.hProcess;
-  }
-  return error;
 }
 
 void makePipe(Handle& readEnd, Handle& writeEnd) {
@@ -259,6 +223,56 @@ const HostFacts& hostFacts() {
   return facts;
 }
 
+HANDLE startProgram(const std::string& program,
+                    const std::vector<std::string>& arguments,
+                    const ProgramOptions& options,
+                    const StandardHandles& handles) {
+  std::vector<std::string> line = commandLine(program, arguments);
+  std::wstring application = wide(line.front());
+  std::wstring commandText = windowsCommandLine(line);
+  std::wstring block = environmentBlock(cleanEnvironment(options));
+  std::wstring directory = wide(options.directory);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = handles.input;
+  startup.hStdOutput = handles.output;
+  startup.hStdError = handles.error;
+  PROCESS_INFORMATION child{};
+  std::lock_guard<std::mutex> hold(startLock());
+  setInheritance(handles, HANDLE_FLAG_INHERIT);
+  BOOL started = CreateProcessW(
+      application.c_str(), commandText.data(), nullptr, nullptr, TRUE,
+      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(),
+      directory.empty() ? nullptr : directory.c_str(), &startup, &child);
+  DWORD error = started ? 0 : GetLastError();
+  setInheritance(handles, 0);
+  if (!started) {
+    SetLastError(error);
+    return nullptr;
+  }
+  CloseHandle(child.hThread);
+  return child.hProcess;
+}
+
+int waitForProgram(HANDLE process, std::chrono::milliseconds timeout) {
+  if (WaitForSingleObject(process, static_cast<DWORD>(timeout.count())) ==
+      WAIT_TIMEOUT) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    return -1;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  return static_cast<int>(code);
+}
+
+HANDLE openNullDevice() {
+  return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     0, nullptr);
+}
+
 ProgramResult runProgram(const std::string& program,
                          const std::vector<std::string>& arguments,
                          const ProgramOptions& options) {
@@ -269,16 +283,13 @@ ProgramResult runProgram(const std::string& program,
   makePipe(outRead, outWrite);
   makePipe(errRead, errWrite);
   if (options.standardInput.empty()) {
-    *inRead.out() =
-        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    *inRead.out() = openNullDevice();
   } else {
     makePipe(inRead, inWrite);
   }
-  Handle process;
-  DWORD error =
-      startProcess(commandLine(program, arguments), options,
-                   {inRead.get(), outWrite.get(), errWrite.get()}, process);
+  Handle process(startProgram(program, arguments, options,
+                              {inRead.get(), outWrite.get(), errWrite.get()}));
+  DWORD error = process.valid() ? 0 : GetLastError();
   inRead.close();
   outWrite.close();
   errWrite.close();
