@@ -1,16 +1,20 @@
 // The program runner on Windows: CreateProcessW with pipes for standard
 // output and error, each drained by a thread of its own while a third feeds
 // standard input, the program ended by TerminateProcess once its time or
-// its output passes the limit.
+// its output passes the limit. Once the program has ended, the runner waits
+// for the ends of its pipes a few seconds at most: a process it left
+// running may hold them open, as POSIX runs take what is there at the end.
 #include "support/program_runner_win32.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cwchar>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
@@ -28,6 +32,9 @@ constexpr int kKilledSignal = 9;
 // Exit codes from here up are the status of an exception that ended the
 // program (an access violation, a stack overflow), not its own.
 constexpr DWORD kFirstExceptionStatus = 0xC0000000;
+// How long the runner waits for the ends of the pipes once the program has
+// ended.
+constexpr std::chrono::milliseconds kPipeEndWait{2000};
 
 class Handle {
  public:
@@ -148,39 +155,73 @@ void makePipe(Handle& readEnd, Handle& writeEnd) {
   }
 }
 
-// The program's ending, as the runner saw it.
-struct Ending {
-  HANDLE process;
-  std::size_t outputLimit;
-  std::atomic<bool> killed{false};
+// One stream of the program's, shared by the thread that reads it and the
+// runner. The thread owns the pipe and closes it at the pipe's end.
+class Collected {
+ public:
+  explicit Collected(HANDLE pipe) : pipe_(pipe) {}
+  ~Collected() { CloseHandle(pipe_); }
 
-  void kill() {
-    killed = true;
-    TerminateProcess(process, 1);
+  // Reads the pipe to its end; run by a thread of its own.
+  void read() {
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe_, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+      std::lock_guard<std::mutex> hold(lock_);
+      bytes_.append(chunk, got);
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    ended_ = true;
+    changed_.notify_all();
   }
+
+  std::size_t size() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return bytes_.size();
+  }
+
+  // What was read once the pipe has ended, or once the wait is over: a
+  // process that the program left running may hold the pipe open.
+  std::string take(std::chrono::steady_clock::time_point waitUntil) {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait_until(hold, waitUntil, [this] { return ended_; });
+    return std::move(bytes_);
+  }
+
+ private:
+  HANDLE pipe_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::string bytes_;
+  bool ended_ = false;
 };
 
-// Reads the pipe to its end; kills the program once it passes the output
-// limit.
-void drain(HANDLE pipe, std::string& into, Ending& ending) {
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    into.append(chunk, got);
-    if (pastOutputLimit(ending.outputLimit, into.size())) ending.kill();
-  }
+// Reads the pipe on a thread of its own, which the runner does not wait
+// for beyond Collected::take.
+std::shared_ptr<Collected> collect(Handle& pipe) {
+  auto collected = std::make_shared<Collected>(pipe.get());
+  *pipe.out() = nullptr;  // the collected stream owns it now
+  std::thread([collected] { collected->read(); }).detach();
+  return collected;
 }
 
-// Writes the text until it is all given or the program has closed its end,
-// then closes the pipe so that the program reads its end.
-void feed(Handle& pipe, std::string_view text) {
-  while (!text.empty()) {
-    DWORD put = 0;
-    DWORD size = static_cast<DWORD>(std::min<std::size_t>(text.size(), 65536));
-    if (!WriteFile(pipe.get(), text.data(), size, &put, nullptr)) break;
-    text.remove_prefix(put);
-  }
-  pipe.close();
+// Writes the text, on a thread of its own, until it is all given or the
+// program has closed its end, then closes the pipe so that the program
+// reads its end.
+void feed(Handle& pipe, std::string text) {
+  HANDLE handle = pipe.get();
+  *pipe.out() = nullptr;  // the thread owns it now
+  std::thread([handle, text = std::move(text)] {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      DWORD put = 0;
+      DWORD size =
+          static_cast<DWORD>(std::min<std::size_t>(rest.size(), 65536));
+      if (!WriteFile(handle, rest.data(), size, &put, nullptr)) break;
+      rest.remove_prefix(put);
+    }
+    CloseHandle(handle);
+  }).detach();
 }
 
 void takeExitCode(DWORD code, bool killed, ProgramResult& result) {
@@ -301,27 +342,29 @@ ProgramResult runProgram(const std::string& program,
         "cannot start " + program + ": error " + std::to_string(error) + "\n";
     return result;
   }
-  Ending ending{process.get(), options.outputLimit};
-  std::thread feeder;
-  if (inWrite.valid()) {
-    feeder = std::thread(feed, std::ref(inWrite),
-                         std::string_view(options.standardInput));
+  if (inWrite.valid()) feed(inWrite, options.standardInput);
+  std::shared_ptr<Collected> output = collect(outRead);
+  std::shared_ptr<Collected> errors = collect(errRead);
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::seconds(options.timeoutSeconds);
+  bool killed = false;
+  while (WaitForSingleObject(process.get(), 20) == WAIT_TIMEOUT) {
+    if (std::chrono::steady_clock::now() > deadline ||
+        pastOutputLimit(options.outputLimit, output->size()) ||
+        pastOutputLimit(options.outputLimit, errors->size())) {
+      killed = true;
+      TerminateProcess(process.get(), 1);
+      WaitForSingleObject(process.get(), INFINITE);
+    }
   }
-  std::thread output(drain, outRead.get(), std::ref(result.standardOutput),
-                     std::ref(ending));
-  std::thread errors(drain, errRead.get(), std::ref(result.standardError),
-                     std::ref(ending));
-  DWORD timeout = static_cast<DWORD>(options.timeoutSeconds) * 1000;
-  if (WaitForSingleObject(process.get(), timeout) == WAIT_TIMEOUT) {
-    ending.kill();
-    WaitForSingleObject(process.get(), INFINITE);
-  }
-  output.join();
-  errors.join();
-  if (feeder.joinable()) feeder.join();
+  // The program's own writes are in the pipes now; their ends come at once
+  // unless a process it started holds them.
+  auto pipesEnd = std::chrono::steady_clock::now() + kPipeEndWait;
+  result.standardOutput = output->take(pipesEnd);
+  result.standardError = errors->take(pipesEnd);
   DWORD code = 0;
   GetExitCodeProcess(process.get(), &code);
-  takeExitCode(code, ending.killed, result);
+  takeExitCode(code, killed, result);
   return result;
 }
 

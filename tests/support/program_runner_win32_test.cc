@@ -162,6 +162,21 @@ TEST(ProgramRunnerWin32Test, EndsAsTheProgramEndsOrIsEnded) {
   }
 }
 
+// The process the probe leaves running holds the pipes open; the runner
+// still gives what the probe wrote, and the test then ends that process.
+TEST(ProgramRunnerWin32Test, AProcessLeftRunningDoesNotHoldTheRunnerUp) {
+  ProgramResult result = probe({"leave-running"});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  ASSERT_FALSE(result.standardOutput.empty());
+  DWORD pid = static_cast<DWORD>(std::stoul(result.standardOutput));
+  HANDLE left = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(WaitForSingleObject(left, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "it was still running";
+  TerminateProcess(left, 1);
+  CloseHandle(left);
+}
+
 TEST(ProgramRunnerWin32Test, AProgramThatCannotStartEndsWith127) {
   ProgramResult result =
       runProgram(builtProgram("no-such-program"), {"x"}, ProgramOptions{});

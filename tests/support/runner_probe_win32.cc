@@ -9,6 +9,8 @@
 //   flood         write to standard output until stopped
 //   wait          wait until stopped
 //   crash         end by an unhandled access violation
+//   leave-running start "wait" with this program's standard handles, write
+//                 its process id, and end
 #include <windows.h>
 
 #include <cstdio>
@@ -69,11 +71,36 @@ void showInputType() {
   }
 }
 
+LONG WINAPI endWithTheException(EXCEPTION_POINTERS*) {
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Starts this program again with "wait", handing on the standard handles.
+void leaveRunning() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring line = L"probe wait";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &child)) {
+    put(GetStdHandle(STD_ERROR_HANDLE), "cannot start\n");
+    return;
+  }
+  out(std::to_string(child.dwProcessId) + "\n");
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // No dialog box and no debugger for the crash: the runner sees its status.
+  // No dialog box and no debugger for the crash (under wine a debugger
+  // would start a desktop that holds the pipes open): the program ends at
+  // once with the exception's status, which the runner sees.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  SetUnhandledExceptionFilter(endWithTheException);
   std::string what = argc > 1 ? argv[1] : "";
   if (what == "arguments") {
     for (int i = 2; i < argc; ++i) out(std::string(argv[i]) + "\n");
@@ -91,6 +118,8 @@ int main(int argc, char** argv) {
     for (std::string line(1000, 'x');;) out(line);
   } else if (what == "wait") {
     Sleep(INFINITE);
+  } else if (what == "leave-running") {
+    leaveRunning();
   } else if (what == "crash") {
     RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0,
                    nullptr);
