@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build: cross-built with MinGW-w64, the unit tests run under
-# wine in a prefix of the build tree, and the zip made by CPack.
+# The Windows build: cross-built with MinGW-w64, the unit and end-to-end
+# tests run under wine in a prefix of the build tree, and the zip made by
+# CPack.
 #   bash .ci/windows.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -123,6 +123,18 @@ class KorvanCallbookWin32Test : public ::testing::Test {
     return readFile(dir_.file("U7.OUT"));
   }
 
+  // Whether korvan gets Zora's name within a few runs: korvan gives a
+  // callbook one second to answer, which a callbook just started on a
+  // loaded machine under wine may not make the first time.
+  bool answersKorvan() {
+    for (int run = 0; run < 10; ++run) {
+      if (korvanReply("@U7 <Q9ZZZ> *AT").find("Zora,") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   BbsDirectory dir_;
 };
 
@@ -130,6 +142,7 @@ TEST_F(KorvanCallbookWin32Test, NameGoesIntoTheListingAndInformationReply) {
   RunningCallbook callbook(dir_, "&HA7");
   dir_.environment["SAMAPI"] = "&HA7";
   ASSERT_TRUE(callbook.serving()) << callbook.standardError();
+  ASSERT_TRUE(answersKorvan()) << callbook.standardError();
   EXPECT_EQ(korvanReply("@U7 <q9zzz> *AT"),
             "Q1BBS  1     Q2BBS  3     \r\n"
             "Zora, Korvan Found  2  current AT addresses as listed \r\n");
