@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e/bbs_directory.h"
 #include "e2e/running_callbook_win32.h"
@@ -77,6 +79,48 @@ TEST_F(KorvanCallbookWin32Test, ACallbookUnderAnotherIdIsNotAsked) {
   EXPECT_NE(
       korvanReply("@U7 <Q9ZZZ> *AT I").find("\r\nenjoyment and use, Q9ZZZ\r\n"),
       std::string::npos);
+}
+
+TEST_F(KorvanCallbookWin32Test, SecondProgramOnTheSameIdRefusesToStart) {
+  RunningCallbook first(dir_, "&HAA");
+  ASSERT_TRUE(first.serving()) << first.standardError();
+  ProgramResult second =
+      dir_.run("korvan-callbook", {"--mux", "&HAA", "--db", "callbook.txt"});
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.standardError.find(
+                "another korvan-callbook is already serving id AAh"),
+            std::string::npos)
+      << second.standardError;
+  dir_.environment["SAMAPI"] = "&HAA";
+  EXPECT_TRUE(korvanGetsTheName(dir_, "Q9ZZZ", "Zora"))
+      << "the first one goes on serving";
+}
+
+TEST_F(KorvanCallbookWin32Test, UnreadableDatabaseOrBadArgumentsDoNotStart) {
+  std::filesystem::create_directory(dir_.file("adir"));
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {{"--mux", "&HAB", "--db", "missing.txt"},
+       1,
+       "cannot read the database missing.txt"},
+      {{"--mux", "&HAB", "--db", "adir"}, 1, "it is a directory"},
+      {{"--mux", "&HAB"}, 2, "--db FILE is required"},
+      {{"--db"}, 2, "--db needs a value"},
+      {{"--format", "xml", "--db", "callbook.txt"}, 2, "text or uls"},
+      {{"--bogus", "--db", "callbook.txt"}, 2, "unknown argument --bogus"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.arguments) line += a + " ";
+    SCOPED_TRACE("korvan-callbook " + line);
+    ProgramResult result = dir_.run("korvan-callbook", c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_NE(result.standardError.find(c.message), std::string::npos)
+        << result.standardError;
+  }
 }
 
 }  // namespace
