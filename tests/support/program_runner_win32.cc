@@ -17,8 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "support/program_runner.h"
 #include "support/program_start_win32.h"
@@ -155,63 +157,126 @@ void makePipe(Handle& readEnd, Handle& writeEnd) {
   }
 }
 
-// One stream of the program's, shared by the thread that reads it and the
-// runner. The thread owns the pipe and closes it at the pipe's end.
-class Collected {
+// A thread of the runner's, joined once it has finished; one still held up
+// when the runner stops waiting (by a process the program left running,
+// which holds a pipe open) is left to end on its own, and waited for a
+// little when this program exits, so that it is not cut off in a call.
+class Worker {
  public:
-  explicit Collected(HANDLE pipe) : pipe_(pipe) {}
-  ~Collected() { CloseHandle(pipe_); }
+  explicit Worker(std::function<void()> work)
+      : state_(std::make_shared<State>()) {
+    thread_ = std::thread([state = state_, work = std::move(work)] {
+      work();
+      std::lock_guard<std::mutex> hold(state->lock);
+      state->done = true;
+      state->changed.notify_all();
+    });
+  }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  ~Worker() {
+    if (thread_.joinable()) finishBy(std::chrono::steady_clock::now());
+  }
 
-  // Reads the pipe to its end; run by a thread of its own.
-  void read() {
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe_, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-      std::lock_guard<std::mutex> hold(lock_);
-      bytes_.append(chunk, got);
+  void finishBy(std::chrono::steady_clock::time_point deadline) {
+    if (state_->waitUntil(deadline)) {
+      thread_.join();
+    } else {
+      leftRunning().add(state_);
+      thread_.detach();
     }
-    std::lock_guard<std::mutex> hold(lock_);
-    ended_ = true;
-    changed_.notify_all();
-  }
-
-  std::size_t size() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return bytes_.size();
-  }
-
-  // What was read once the pipe has ended, or once the wait is over: a
-  // process that the program left running may hold the pipe open.
-  std::string take(std::chrono::steady_clock::time_point waitUntil) {
-    std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait_until(hold, waitUntil, [this] { return ended_; });
-    return std::move(bytes_);
   }
 
  private:
-  HANDLE pipe_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::string bytes_;
-  bool ended_ = false;
+  struct State {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+
+    bool waitUntil(std::chrono::steady_clock::time_point deadline) {
+      std::unique_lock<std::mutex> hold(lock);
+      return changed.wait_until(hold, deadline, [this] { return done; });
+    }
+  };
+
+  // The workers left running, waited for at exit.
+  class LeftRunning {
+   public:
+    void add(std::shared_ptr<State> state) {
+      std::lock_guard<std::mutex> hold(lock_);
+      states_.push_back(std::move(state));
+    }
+    ~LeftRunning() {
+      auto deadline = std::chrono::steady_clock::now() + kPipeEndWait;
+      for (const std::shared_ptr<State>& state : states_) {
+        state->waitUntil(deadline);
+      }
+    }
+
+   private:
+    std::mutex lock_;
+    std::vector<std::shared_ptr<State>> states_;
+  };
+  static LeftRunning& leftRunning() {
+    static LeftRunning workers;
+    return workers;
+  }
+
+  std::shared_ptr<State> state_;
+  std::thread thread_;
 };
 
-// Reads the pipe on a thread of its own, which the runner does not wait
-// for beyond Collected::take.
-std::shared_ptr<Collected> collect(Handle& pipe) {
-  auto collected = std::make_shared<Collected>(pipe.get());
-  *pipe.out() = nullptr;  // the collected stream owns it now
-  std::thread([collected] { collected->read(); }).detach();
-  return collected;
-}
+// One stream of the program's, read to its end by a worker that owns the
+// pipe. What the worker reads into outlives this, should the worker be
+// left running.
+class Collected {
+ public:
+  explicit Collected(Handle& pipe)
+      : stream_(std::make_shared<Stream>(pipe.get())),
+        worker_([stream = stream_] { stream->read(); }) {
+    *pipe.out() = nullptr;  // the worker closes it
+  }
 
-// Writes the text, on a thread of its own, until it is all given or the
-// program has closed its end, then closes the pipe so that the program
-// reads its end.
-void feed(Handle& pipe, std::string text) {
+  std::size_t size() {
+    std::lock_guard<std::mutex> hold(stream_->lock);
+    return stream_->bytes.size();
+  }
+
+  // What was read once the pipe has ended, or once the deadline has come.
+  std::string take(std::chrono::steady_clock::time_point deadline) {
+    worker_.finishBy(deadline);
+    std::lock_guard<std::mutex> hold(stream_->lock);
+    return stream_->bytes;
+  }
+
+ private:
+  struct Stream {
+    explicit Stream(HANDLE readEnd) : pipe(readEnd) {}
+    void read() {
+      char chunk[4096];
+      DWORD got = 0;
+      while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        std::lock_guard<std::mutex> hold(lock);
+        bytes.append(chunk, got);
+      }
+      CloseHandle(pipe);
+    }
+
+    HANDLE pipe;
+    std::mutex lock;
+    std::string bytes;
+  };
+
+  std::shared_ptr<Stream> stream_;
+  Worker worker_;
+};
+
+// Writes the text until it is all given or the program has closed its end,
+// then closes the pipe so that the program reads its end.
+std::unique_ptr<Worker> feed(Handle& pipe, std::string text) {
   HANDLE handle = pipe.get();
-  *pipe.out() = nullptr;  // the thread owns it now
-  std::thread([handle, text = std::move(text)] {
+  *pipe.out() = nullptr;  // the worker closes it
+  return std::make_unique<Worker>([handle, text = std::move(text)] {
     std::string_view rest = text;
     while (!rest.empty()) {
       DWORD put = 0;
@@ -221,7 +286,7 @@ void feed(Handle& pipe, std::string text) {
       rest.remove_prefix(put);
     }
     CloseHandle(handle);
-  }).detach();
+  });
 }
 
 void takeExitCode(DWORD code, bool killed, ProgramResult& result) {
@@ -342,16 +407,17 @@ ProgramResult runProgram(const std::string& program,
         "cannot start " + program + ": error " + std::to_string(error) + "\n";
     return result;
   }
-  if (inWrite.valid()) feed(inWrite, options.standardInput);
-  std::shared_ptr<Collected> output = collect(outRead);
-  std::shared_ptr<Collected> errors = collect(errRead);
+  std::unique_ptr<Worker> feeder;
+  if (inWrite.valid()) feeder = feed(inWrite, options.standardInput);
+  Collected output(outRead);
+  Collected errors(errRead);
   auto deadline = std::chrono::steady_clock::now() +
                   std::chrono::seconds(options.timeoutSeconds);
   bool killed = false;
   while (WaitForSingleObject(process.get(), 20) == WAIT_TIMEOUT) {
     if (std::chrono::steady_clock::now() > deadline ||
-        pastOutputLimit(options.outputLimit, output->size()) ||
-        pastOutputLimit(options.outputLimit, errors->size())) {
+        pastOutputLimit(options.outputLimit, output.size()) ||
+        pastOutputLimit(options.outputLimit, errors.size())) {
       killed = true;
       TerminateProcess(process.get(), 1);
       WaitForSingleObject(process.get(), INFINITE);
@@ -360,8 +426,9 @@ ProgramResult runProgram(const std::string& program,
   // The program's own writes are in the pipes now; their ends come at once
   // unless a process it started holds them.
   auto pipesEnd = std::chrono::steady_clock::now() + kPipeEndWait;
-  result.standardOutput = output->take(pipesEnd);
-  result.standardError = errors->take(pipesEnd);
+  result.standardOutput = output.take(pipesEnd);
+  result.standardError = errors.take(pipesEnd);
+  if (feeder) feeder->finishBy(pipesEnd);
   DWORD code = 0;
   GetExitCodeProcess(process.get(), &code);
   takeExitCode(code, killed, result);
