@@ -7,14 +7,14 @@
 #include <ostream>
 #include <string_view>
 
-#include "adapters/adapter_host.h"
 #include "adapters/answerer.h"
 #include "adapters/mail_drop.h"
+#include "platform/host_access.h"
 
 namespace korvan {
 
 struct MailServerParts {
-  AdapterHost& host;
+  HostAccess& host;
   Answerer& answerer;
   MailDrop& drop;
   std::ostream& errors;  // trouble, one line each

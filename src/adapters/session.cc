@@ -15,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 // The lines of one session, each awaited within the idle limit.
 class LineSource {
  public:
-  LineSource(Connection& connection, const SessionSettings& settings)
+  LineSource(StreamConnection& connection, const SessionSettings& settings)
       : connection_(connection),
         settings_(settings),
         lines_(settings.longestLine) {}
@@ -44,7 +44,7 @@ class LineSource {
     return std::nullopt;
   }
 
-  Connection& connection_;
+  StreamConnection& connection_;
   const SessionSettings& settings_;
   SessionLines lines_;
   std::deque<Text> ready_;
@@ -65,7 +65,7 @@ std::optional<Text> callSignFirst(LineSource& source,
   return callSign;
 }
 
-SessionEnd serve(Connection& connection, Answerer& answerer,
+SessionEnd serve(StreamConnection& connection, Answerer& answerer,
                  const SessionSettings& settings, std::ostream& errors) {
   LineSource source(connection, settings);
   SessionEnd end = SessionEnd::kEndOfInput;
@@ -97,7 +97,7 @@ bool isEarlyEnd(SessionEnd end) {
 
 }  // namespace
 
-SessionEnd runSession(Connection& connection, Answerer& answerer,
+SessionEnd runSession(StreamConnection& connection, Answerer& answerer,
                       const SessionSettings& settings, std::ostream& errors) {
   SessionEnd end = serve(connection, answerer, settings, errors);
   if (isEarlyEnd(end)) {

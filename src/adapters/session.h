@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "adapters/answerer.h"
-#include "adapters/connection.h"
+#include "platform/stream_connection.h"
 
 namespace korvan {
 
@@ -35,7 +35,7 @@ enum class SessionEnd {
 // A request korvan leaves no reply for gets nothing; the trouble goes to
 // errors, and so does an end other than the user's leaving, the end of input
 // or a user who has gone.
-SessionEnd runSession(Connection& connection, Answerer& answerer,
+SessionEnd runSession(StreamConnection& connection, Answerer& answerer,
                       const SessionSettings& settings, std::ostream& errors);
 
 // What the end is, in plain words for the host's log: "left", "idle".

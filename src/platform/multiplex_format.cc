@@ -1,12 +1,12 @@
 #include "platform/multiplex_format.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace korvan {
 namespace {
 
-std::array<std::uint16_t, kRegisterCount> registerValues(
-    const RegisterSet& r) {
+std::array<std::uint16_t, kRegisterCount> registerValues(const RegisterSet& r) {
   return {r.ax, r.bx, r.cx, r.dx, r.bp, r.si, r.di, r.flags, r.ds, r.es};
 }
 
@@ -87,8 +87,8 @@ std::optional<std::vector<std::uint8_t>> encodeFrame(
   return frame;
 }
 
-std::optional<std::size_t> frameBodyLength(
-    std::span<const std::uint8_t> header, FrameKind expected) {
+std::optional<std::size_t> frameBodyLength(std::span<const std::uint8_t> header,
+                                           FrameKind expected) {
   if (header.size() < kFrameHeaderSize) return std::nullopt;
   if (!std::equal(kFrameMagic.begin(), kFrameMagic.end(), header.begin())) {
     return std::nullopt;
@@ -102,8 +102,7 @@ std::optional<std::size_t> frameBodyLength(
   }
   std::size_t request = readUint32(header, kRequestLengthOffset);
   std::size_t reply = readUint32(header, kReplyLengthOffset);
-  if (!buffersFit(static_cast<InterruptForm>(form), expected, request,
-                  reply)) {
+  if (!buffersFit(static_cast<InterruptForm>(form), expected, request, reply)) {
     return std::nullopt;
   }
   return request + reply;
@@ -123,6 +122,12 @@ std::optional<Frame> decodeFrame(std::span<const std::uint8_t> frame,
   decoded.request.assign(requestBytes.begin(), requestBytes.end());
   decoded.reply.assign(replyBytes.begin(), replyBytes.end());
   return decoded;
+}
+
+std::string multiplexIdName(std::uint8_t id) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", id);
+  return text;
 }
 
 }  // namespace korvan

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/multiplex.h"
@@ -33,8 +34,7 @@ namespace korvan {
 enum class InterruptForm : std::uint8_t { kShort = 0, kFull = 1 };
 enum class FrameKind : std::uint8_t { kCall = 1, kAnswer = 2 };
 
-inline constexpr std::array<std::uint8_t, 4> kFrameMagic = {'K', 'M', 'U',
-                                                            'X'};
+inline constexpr std::array<std::uint8_t, 4> kFrameMagic = {'K', 'M', 'U', 'X'};
 inline constexpr std::uint8_t kFrameVersion = 1;
 
 inline constexpr std::size_t kMagicOffset = 0;
@@ -84,12 +84,16 @@ std::optional<std::vector<std::uint8_t>> encodeFrame(
 
 // The number of bytes that follow a well-formed header of the given kind,
 // or nothing when the header is malformed or announces too much.
-std::optional<std::size_t> frameBodyLength(
-    std::span<const std::uint8_t> header, FrameKind expected);
+std::optional<std::size_t> frameBodyLength(std::span<const std::uint8_t> header,
+                                           FrameKind expected);
 
 // A complete frame (header and body, nothing more), or nothing.
 std::optional<Frame> decodeFrame(std::span<const std::uint8_t> frame,
                                  FrameKind expected);
+
+// A multiplex id as logs name it: two upper-case hexadecimal digits and "h"
+// ("99h").
+std::string multiplexIdName(std::uint8_t id);
 
 }  // namespace korvan
 

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -32,6 +33,10 @@ struct SystemCalls {
   int (*unlink)(const char* path);
   DIR* (*opendir)(const char* path);
   int (*mkdir)(const char* path, mode_t mode);
+  int (*fsync)(int fd);
+  int (*dup2)(int fd, int copy);
+  int (*pipe2)(int ends[2], int flags);
+  int (*chdir)(const char* path);
   // Sockets.
   int (*socket)(int domain, int type, int protocol);
   int (*connect)(int fd, const sockaddr* address, socklen_t size);
@@ -39,6 +44,9 @@ struct SystemCalls {
   ssize_t (*send)(int fd, const void* buffer, size_t size, int flags);
   ssize_t (*recv)(int fd, void* buffer, size_t size, int flags);
   int (*poll)(pollfd* fds, nfds_t count, int timeout);
+  int (*bind)(int fd, const sockaddr* address, socklen_t size);
+  int (*listen)(int fd, int backlog);
+  int (*accept4)(int fd, sockaddr* address, socklen_t* size, int flags);
   int (*flock)(int fd, int operation);
   // More on files and directories.
   int (*fcntl)(int fd, int command, int argument);
@@ -62,6 +70,9 @@ struct SystemCalls {
   pid_t (*waitpid)(pid_t child, int* status, int options);
   int (*usleep)(useconds_t microseconds);
   SignalHandler (*signal)(int number, SignalHandler handler);
+  int (*sigaction)(int number, const struct sigaction* action,
+                   struct sigaction* previous);
+  pid_t (*getpid)();
   char* (*getenv)(const char* name);
   uid_t (*geteuid)();
   int (*getrlimit)(int resource, rlimit* limit);

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "common/version.h"
+#include "platform/resident_server.h"
 #include "resident/database_file.h"
 #include "resident/reloader.h"
 #include "resident/resident_callbook.h"
-#include "resident/resident_server.h"
 
 namespace korvan {
 namespace {

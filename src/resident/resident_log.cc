@@ -16,10 +16,4 @@ void logToStandardError(std::string_view line) {
   std::fflush(stderr);
 }
 
-std::string multiplexIdName(std::uint8_t id) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02Xh", id);
-  return text;
-}
-
 }  // namespace korvan

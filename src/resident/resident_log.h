@@ -8,16 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/multiplex_format.h"
+
 namespace korvan {
 
 using ResidentLog = std::function<void(std::string_view line)>;
 
 // Writes "korvan-callbook: LINE" to standard error, whole, from any thread.
 void logToStandardError(std::string_view line);
-
-// A multiplex id as the log names it: two upper-case hexadecimal digits and
-// "h" ("99h").
-std::string multiplexIdName(std::uint8_t id);
 
 }  // namespace korvan
 

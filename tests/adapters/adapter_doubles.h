@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "adapters/adapter_host.h"
 #include "adapters/answerer.h"
 #include "adapters/mail_drop.h"
+#include "platform/host_access.h"
 
 namespace korvan::testing {
 
@@ -38,7 +38,7 @@ class ScriptedAnswerer : public Answerer {
   Text reply;  // when not empty, the reply to every request
 };
 
-class FakeAdapterHost : public AdapterHost {
+class FakeAdapterHost : public HostAccess {
  public:
   Text readFile(std::string_view path, Text& content) override {
     auto found = files.find(Text(path));

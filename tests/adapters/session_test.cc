@@ -14,7 +14,7 @@ using testing::ScriptedAnswerer;
 
 // A user typing from a script: each entry arrives at one receive; then the
 // end, or a silence that outlasts the idle limit.
-class ScriptedConnection : public Connection {
+class ScriptedConnection : public StreamConnection {
  public:
   Arrival receive(std::chrono::milliseconds, Text& bytes) override {
     if (arrivals.empty())

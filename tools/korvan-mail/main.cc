@@ -4,17 +4,18 @@
 // file, whose path comes from --mail-in or from fbb.conf (FBBCONF).
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "adapters/adapter_host_posix.h"
 #include "adapters/adapter_options.h"
 #include "adapters/answerer.h"
 #include "adapters/fbb_mail.h"
-#include "adapters/mail_drop_posix.h"
+#include "adapters/mail_drop.h"
 #include "adapters/mail_server.h"
 #include "common/version.h"
+#include "platform/host_access.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 
@@ -42,7 +43,7 @@ reply is queued; 1: trouble, told on standard error; 2: usage.
 
 // The import file: --mail-in, else what fbb.conf names.
 std::optional<Text> importPath(const AdapterOptions& options, Process& process,
-                               AdapterHost& host) {
+                               HostAccess& host) {
   if (std::optional<Text> path = optionValue(options, "mail-in")) {
     return host.absolutePath(*path);
   }
@@ -77,11 +78,12 @@ int run(const std::vector<std::string_view>& arguments) {
     return kMailAnswered;
   }
   HostPlatform host;
-  PosixAdapterHost adapterHost;
+  std::unique_ptr<HostAccess> machine = machineHostAccess();
+  HostAccess& adapterHost = *machine;
   Process& process = *host.platform().process;
   std::optional<Text> mailIn = importPath(options, process, adapterHost);
   if (!mailIn) return kMailTrouble;
-  PosixMailDrop drop(*mailIn, kLockWait);
+  FbbMailDrop drop(*mailIn, kLockWait);
   KorvanAnswerer answerer(host.platform(), adapterHost.processNumber());
   return answerServerFile(
       adapterHost.absolutePath(options.operands[0]),

@@ -2,14 +2,15 @@
 //   korvan-pg CALL-SSID LEVEL FLAGS RECORD [WORD...]
 // in its PG directory and sends standard output to the user.
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#include "adapters/adapter_host_posix.h"
 #include "adapters/adapter_options.h"
 #include "adapters/answerer.h"
 #include "adapters/pg_program.h"
 #include "common/version.h"
+#include "platform/host_access.h"
 #include "platform/platform.h"
 
 namespace korvan {
@@ -49,7 +50,8 @@ int run(const std::vector<std::string_view>& arguments) {
     return kPgBadCall;
   }
   HostPlatform host;
-  PosixAdapterHost adapterHost;
+  std::unique_ptr<HostAccess> machine = machineHostAccess();
+  HostAccess& adapterHost = *machine;
   Text problem = adapterHost.enterDirectory(
       bbsDirectoryOf(options, *host.platform().process));
   if (!problem.empty()) {

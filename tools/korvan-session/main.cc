@@ -1,22 +1,21 @@
 // korvan-session: one user's session on standard input and output, as a BPQ
 // application (or any host that connects a user to a TCP port) sees it,
 // started by systemd socket activation with Accept=yes or by inetd.
-#include <unistd.h>
-
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "adapters/adapter_host_posix.h"
 #include "adapters/adapter_options.h"
 #include "adapters/answerer.h"
-#include "adapters/connection_posix.h"
 #include "adapters/session.h"
 #include "common/number_text.h"
 #include "common/version.h"
+#include "platform/host_access.h"
 #include "platform/platform.h"
+#include "platform/stream_connection.h"
 
 namespace korvan {
 namespace {
@@ -79,8 +78,9 @@ int run(const std::vector<std::string_view>& arguments) {
   settings.idle = *idle;
   settings.callSignLine = !options.flags.contains("no-call");
   HostPlatform host;
-  PosixConnection connection(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
-  PosixAdapterHost adapterHost;
+  std::unique_ptr<StreamConnection> connection = standardStreamConnection();
+  std::unique_ptr<HostAccess> machine = machineHostAccess();
+  HostAccess& adapterHost = *machine;
   Text problem = adapterHost.enterDirectory(
       bbsDirectoryOf(options, *host.platform().process));
   if (!problem.empty()) {
@@ -88,7 +88,7 @@ int run(const std::vector<std::string_view>& arguments) {
     return kSessionTrouble;
   }
   KorvanAnswerer answerer(host.platform(), adapterHost.processNumber());
-  SessionEnd end = runSession(connection, answerer, settings, std::cerr);
+  SessionEnd end = runSession(*connection, answerer, settings, std::cerr);
   return end == SessionEnd::kNoCallSign ? kSessionTrouble : kSessionEnded;
 }
 

@@ -1,4 +1,4 @@
-#include "resident/resident_server_win32.h"
+#include "platform/resident_server_win32.h"
 
 #include <sddl.h>
 
@@ -13,8 +13,8 @@
 
 #include "platform/dos_names_win32.h"
 #include "platform/multiplex_format.h"
+#include "platform/resident_answer.h"
 #include "platform/system_calls_win32.h"
-#include "resident/resident_answer.h"
 
 namespace korvan {
 namespace {
@@ -163,13 +163,13 @@ void ServerSignals::queue(int signal) {
 }
 
 std::unique_ptr<ResidentServer> claimResidentServer(
-    ResidentServerOptions options, ResidentLog log) {
+    ResidentServerOptions options, ServerLog log) {
   return std::make_unique<ResidentServerWin32>(std::move(options),
                                                std::move(log));
 }
 
 ResidentServerWin32::ResidentServerWin32(ResidentServerOptions options,
-                                         ResidentLog log)
+                                         ServerLog log)
     : options_(withPrefix(std::move(options))),
       log_(std::move(log)),
       name_(multiplexPipeName(options_.directory, options_.id)) {

@@ -1,9 +1,10 @@
 // The user's side of a session: what the user types comes in, what the
 // session writes goes out.
-#ifndef KORVAN_ADAPTERS_CONNECTION_H_
-#define KORVAN_ADAPTERS_CONNECTION_H_
+#ifndef KORVAN_PLATFORM_STREAM_CONNECTION_H_
+#define KORVAN_PLATFORM_STREAM_CONNECTION_H_
 
 #include <chrono>
+#include <memory>
 #include <string_view>
 
 #include "common/text.h"
@@ -12,9 +13,9 @@ namespace korvan {
 
 enum class Arrival { kBytes, kEnd, kNothingYet };
 
-class Connection {
+class StreamConnection {
  public:
-  virtual ~Connection() = default;
+  virtual ~StreamConnection() = default;
   // Waits up to wait for bytes and appends them to bytes: kBytes, kEnd when
   // the user has gone (end of input or a broken connection), kNothingYet
   // when the wait passed without any.
@@ -23,6 +24,11 @@ class Connection {
   virtual bool send(std::string_view bytes) = 0;
 };
 
+// The connection a service started by inetd or a socket unit is given: its
+// standard input and output. Reports the program writes on its standard
+// error never reach the user.
+std::unique_ptr<StreamConnection> standardStreamConnection();
+
 }  // namespace korvan
 
-#endif  // KORVAN_ADAPTERS_CONNECTION_H_
+#endif  // KORVAN_PLATFORM_STREAM_CONNECTION_H_

@@ -1,18 +1,19 @@
 // The few services of the machine an adapter needs besides those of a run:
 // the host's own files (by their paths as the host names them), the working
 // directory and a number that tells this process from the others running.
-#ifndef KORVAN_ADAPTERS_ADAPTER_HOST_H_
-#define KORVAN_ADAPTERS_ADAPTER_HOST_H_
+#ifndef KORVAN_PLATFORM_HOST_ACCESS_H_
+#define KORVAN_PLATFORM_HOST_ACCESS_H_
 
+#include <memory>
 #include <string_view>
 
 #include "common/text.h"
 
 namespace korvan {
 
-class AdapterHost {
+class HostAccess {
  public:
-  virtual ~AdapterHost() = default;
+  virtual ~HostAccess() = default;
   // Each returns the trouble in plain words, or the empty text.
   virtual Text readFile(std::string_view path, Text& content) = 0;
   virtual Text removeFile(std::string_view path) = 0;
@@ -22,6 +23,9 @@ class AdapterHost {
   virtual unsigned long processNumber() = 0;
 };
 
+// The machine this program runs on.
+std::unique_ptr<HostAccess> machineHostAccess();
+
 }  // namespace korvan
 
-#endif  // KORVAN_ADAPTERS_ADAPTER_HOST_H_
+#endif  // KORVAN_PLATFORM_HOST_ACCESS_H_

@@ -5,8 +5,8 @@
 // deadline, so a caller that stalls holds up nobody else. The host system's
 // implementation is chosen by the build (resident_server_posix.cc,
 // resident_server_win32.cc).
-#ifndef KORVAN_RESIDENT_RESIDENT_SERVER_H_
-#define KORVAN_RESIDENT_RESIDENT_SERVER_H_
+#ifndef KORVAN_PLATFORM_RESIDENT_SERVER_H_
+#define KORVAN_PLATFORM_RESIDENT_SERVER_H_
 
 #include <chrono>
 #include <cstddef>
@@ -15,10 +15,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/multiplex.h"
 #include "platform/multiplex_caller.h"
-#include "resident/resident_log.h"
 
 namespace korvan {
 
@@ -27,6 +27,10 @@ class ResidentFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Where the server tells what it did on its own (a stale socket removed),
+// one whole sentence a line.
+using ServerLog = std::function<void(std::string_view line)>;
 
 struct ResidentServerOptions {
   // Where callers look for resident programs; empty: where those of this
@@ -63,8 +67,8 @@ class ResidentServer {
 // again are caught and kept for serve. Nothing answers callers until open.
 // Raises ResidentFailure, in words that say what is wrong.
 std::unique_ptr<ResidentServer> claimResidentServer(
-    ResidentServerOptions options, ResidentLog log);
+    ResidentServerOptions options, ServerLog log);
 
 }  // namespace korvan
 
-#endif  // KORVAN_RESIDENT_RESIDENT_SERVER_H_
+#endif  // KORVAN_PLATFORM_RESIDENT_SERVER_H_

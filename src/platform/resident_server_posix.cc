@@ -1,4 +1,4 @@
-#include "resident/resident_server_posix.h"
+#include "platform/resident_server_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/multiplex_format.h"
+#include "platform/resident_answer.h"
 #include "platform/system_calls_posix.h"
-#include "resident/resident_answer.h"
 
 namespace korvan {
 namespace {
@@ -124,8 +124,8 @@ int pollTimeout(const std::vector<Caller>& callers,
 bool acceptCallers(int listener, const ResidentServerOptions& options,
                    std::vector<Caller>& callers) {
   while (callers.size() < options.callerCount) {
-    int fd =
-        ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd = systemCalls().accept4(listener, nullptr, nullptr,
+                                   SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return errno == EAGAIN || errno == EWOULDBLOCK;
@@ -169,7 +169,7 @@ std::string signalName(int signal) {
 
 ServerSignals::ServerSignals() : previousWriteEnd_(signalQueueWriteEnd) {
   int ends[2];
-  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (systemCalls().pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw ResidentFailure(withReason("cannot catch signals", errno));
   }
   readEnd_ = UniqueFd(ends[0]);
@@ -180,20 +180,20 @@ ServerSignals::ServerSignals() : previousWriteEnd_(signalQueueWriteEnd) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
-    ::sigaction(kCaughtSignals[i], &action, &previous_[i]);
+    systemCalls().sigaction(kCaughtSignals[i], &action, &previous_[i]);
   }
 }
 
 ServerSignals::~ServerSignals() {
   for (std::size_t i = 0; i < kCaughtSignals.size(); ++i) {
-    ::sigaction(kCaughtSignals[i], &previous_[i], nullptr);
+    systemCalls().sigaction(kCaughtSignals[i], &previous_[i], nullptr);
   }
   signalQueueWriteEnd = previousWriteEnd_;
 }
 
 std::optional<int> ServerSignals::take() {
   unsigned char signal = 0;
-  if (::read(readEnd_.get(), &signal, 1) != 1) return std::nullopt;
+  if (systemCalls().read(readEnd_.get(), &signal, 1) != 1) return std::nullopt;
   return signal;
 }
 
@@ -201,19 +201,20 @@ void ServerSignals::queue(int signal) {
   int savedErrno = errno;
   if (signalQueueWriteEnd >= 0) {
     unsigned char byte = static_cast<unsigned char>(signal);
-    [[maybe_unused]] ssize_t written = ::write(signalQueueWriteEnd, &byte, 1);
+    [[maybe_unused]] ssize_t written =
+        systemCalls().write(signalQueueWriteEnd, &byte, 1);
   }
   errno = savedErrno;
 }
 
 std::unique_ptr<ResidentServer> claimResidentServer(
-    ResidentServerOptions options, ResidentLog log) {
+    ResidentServerOptions options, ServerLog log) {
   return std::make_unique<ResidentServerPosix>(std::move(options),
                                                std::move(log));
 }
 
 ResidentServerPosix::ResidentServerPosix(ResidentServerOptions options,
-                                         ResidentLog log)
+                                         ServerLog log)
     : options_(withDirectory(std::move(options))),
       log_(std::move(log)),
       path_(multiplexSocketPath(options_.directory, options_.id)) {
@@ -283,8 +284,9 @@ void ResidentServerPosix::listenOnSocket() {
   if (!listener.valid()) {
     throw ResidentFailure(withReason("cannot make a socket", errno));
   }
-  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&*address),
-             sizeof *address) != 0) {
+  if (systemCalls().bind(listener.get(),
+                         reinterpret_cast<const sockaddr*>(&*address),
+                         sizeof *address) != 0) {
     if (errno == EADDRINUSE) throw ResidentFailure(alreadyServed());
     throw ResidentFailure(withReason("cannot bind " + path_, errno));
   }
@@ -294,7 +296,7 @@ void ResidentServerPosix::listenOnSocket() {
     socketDevice_ = info.st_dev;
     socketInode_ = info.st_ino;
   }
-  if (::listen(listener_.get(), SOMAXCONN) != 0) {
+  if (systemCalls().listen(listener_.get(), SOMAXCONN) != 0) {
     throw ResidentFailure(withReason("cannot listen on " + path_, errno));
   }
 }

@@ -1,7 +1,7 @@
 // The resident server in this process, called through the real socket by
 // korvan's side of the multiplex interrupt: its claim before anything slow,
 // its refusals in words, its signals.
-#include "resident/resident_server_posix.h"
+#include "platform/resident_server_posix.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,8 +1,8 @@
 // What a resident program's server sends back for one call frame: the call
 // handed to the resident program, and the registers and reply it left, as
 // an answer frame. Shared by the servers of every host system.
-#ifndef KORVAN_RESIDENT_RESIDENT_ANSWER_H_
-#define KORVAN_RESIDENT_RESIDENT_ANSWER_H_
+#ifndef KORVAN_PLATFORM_RESIDENT_ANSWER_H_
+#define KORVAN_PLATFORM_RESIDENT_ANSWER_H_
 
 #include <cstdint>
 #include <optional>
@@ -20,4 +20,4 @@ std::optional<std::vector<std::uint8_t>> answerFrameFor(const Frame& call,
 
 }  // namespace korvan
 
-#endif  // KORVAN_RESIDENT_RESIDENT_ANSWER_H_
+#endif  // KORVAN_PLATFORM_RESIDENT_ANSWER_H_

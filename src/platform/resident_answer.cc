@@ -1,4 +1,4 @@
-#include "resident/resident_answer.h"
+#include "platform/resident_answer.h"
 
 namespace korvan {
 

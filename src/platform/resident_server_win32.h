@@ -4,8 +4,8 @@
 // thread of its own within its deadline, so a caller that stalls holds up
 // nobody else; the resident program itself is called by one caller at a
 // time.
-#ifndef KORVAN_RESIDENT_RESIDENT_SERVER_WIN32_H_
-#define KORVAN_RESIDENT_RESIDENT_SERVER_WIN32_H_
+#ifndef KORVAN_PLATFORM_RESIDENT_SERVER_WIN32_H_
+#define KORVAN_PLATFORM_RESIDENT_SERVER_WIN32_H_
 
 #include <windows.h>
 
@@ -16,8 +16,7 @@
 
 #include "platform/multiplex.h"
 #include "platform/multiplex_pipe_win32.h"
-#include "resident/resident_log.h"
-#include "resident/resident_server.h"
+#include "platform/resident_server.h"
 
 namespace korvan {
 
@@ -48,7 +47,7 @@ class ResidentServerWin32 : public ResidentServer {
   // Refuses while a live program serves the pipe; then catches the console
   // events. The options' directory is the start of the pipe name (empty:
   // multiplexPipePrefix()).
-  ResidentServerWin32(ResidentServerOptions options, ResidentLog log);
+  ResidentServerWin32(ResidentServerOptions options, ServerLog log);
   ~ResidentServerWin32() override = default;
 
   const std::string& address() const override { return name_; }
@@ -63,7 +62,7 @@ class ResidentServerWin32 : public ResidentServer {
   std::string alreadyServed() const;
 
   ResidentServerOptions options_;
-  ResidentLog log_;
+  ServerLog log_;
   std::string name_;
   std::optional<ServerSignals> signals_;
   UniqueHandle waiting_;  // the instance that waits for the next caller
@@ -71,4 +70,4 @@ class ResidentServerWin32 : public ResidentServer {
 
 }  // namespace korvan
 
-#endif  // KORVAN_RESIDENT_RESIDENT_SERVER_WIN32_H_
+#endif  // KORVAN_PLATFORM_RESIDENT_SERVER_WIN32_H_

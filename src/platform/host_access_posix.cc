@@ -1,4 +1,4 @@
-#include "adapters/adapter_host_posix.h"
+#include "platform/host_access_posix.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "platform/system_calls_posix.h"
 
 namespace korvan {
 namespace {
@@ -19,50 +21,56 @@ Text trouble(std::string_view what, std::string_view path) {
 
 }  // namespace
 
-Text PosixAdapterHost::readFile(std::string_view path, Text& content) {
+std::unique_ptr<HostAccess> machineHostAccess() {
+  return std::make_unique<PosixHostAccess>();
+}
+
+Text PosixHostAccess::readFile(std::string_view path, Text& content) {
   std::string name(path);
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = systemCalls().open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return trouble("cannot open", path);
   content.clear();
   char buffer[16384];
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ssize_t got = systemCalls().read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       Text problem = trouble("cannot read", path);
-      ::close(fd);
+      systemCalls().close(fd);
       return problem;
     }
     if (got == 0) break;
     content.append(buffer, static_cast<std::size_t>(got));
   }
-  ::close(fd);
+  systemCalls().close(fd);
   return {};
 }
 
-Text PosixAdapterHost::removeFile(std::string_view path) {
+Text PosixHostAccess::removeFile(std::string_view path) {
   std::string name(path);
-  if (::unlink(name.c_str()) != 0) return trouble("cannot remove", path);
+  if (systemCalls().unlink(name.c_str()) != 0) {
+    return trouble("cannot remove", path);
+  }
   return {};
 }
 
-Text PosixAdapterHost::enterDirectory(std::string_view path) {
+Text PosixHostAccess::enterDirectory(std::string_view path) {
   std::string name(path);
-  if (::chdir(name.c_str()) != 0) {
+  if (systemCalls().chdir(name.c_str()) != 0) {
     return trouble("cannot enter the BBS directory", path);
   }
   return {};
 }
 
-Text PosixAdapterHost::absolutePath(std::string_view path) {
+Text PosixHostAccess::absolutePath(std::string_view path) {
   if (!path.empty() && path[0] == '/') return Text(path);
   char here[PATH_MAX];
-  if (::getcwd(here, sizeof here) == nullptr) return Text(path);
+  if (systemCalls().getcwd(here, sizeof here) == nullptr) return Text(path);
   return Text(here) + "/" + Text(path);
 }
 
-unsigned long PosixAdapterHost::processNumber() {
-  return static_cast<unsigned long>(::getpid());
+unsigned long PosixHostAccess::processNumber() {
+  return static_cast<unsigned long>(systemCalls().getpid());
 }
 
 }  // namespace korvan

@@ -1,4 +1,4 @@
-#include "adapters/connection_posix.h"
+#include "platform/stream_connection_posix.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -26,10 +26,10 @@ struct SocketPair {
   int ends[2] = {-1, -1};
 };
 
-TEST(PosixConnectionTest, BytesComeAndGoUntilTheUserHasGone) {
+TEST(PosixStreamConnectionTest, BytesComeAndGoUntilTheUserHasGone) {
   SocketPair pair;
   int error = dup(STDERR_FILENO);
-  PosixConnection connection(pair.ends[0], pair.ends[0], error);
+  PosixStreamConnection connection(pair.ends[0], pair.ends[0], error);
   Text bytes;
   EXPECT_EQ(connection.receive(milliseconds(10), bytes), Arrival::kNothingYet);
   ASSERT_EQ(write(pair.ends[1], "AT U\r\n", 6), 6);
@@ -45,10 +45,10 @@ TEST(PosixConnectionTest, BytesComeAndGoUntilTheUserHasGone) {
   close(error);
 }
 
-TEST(PosixConnectionTest, ReportsNeverGoDownTheConnection) {
+TEST(PosixStreamConnectionTest, ReportsNeverGoDownTheConnection) {
   SocketPair pair;
   int error = dup(pair.ends[0]);  // as inetd gives it: the socket again
-  PosixConnection connection(pair.ends[0], pair.ends[0], error);
+  PosixStreamConnection connection(pair.ends[0], pair.ends[0], error);
   ASSERT_EQ(write(error, "report\n", 7), 7);
   EXPECT_TRUE(connection.send("reply"));
   char got[32] = {};
@@ -57,9 +57,9 @@ TEST(PosixConnectionTest, ReportsNeverGoDownTheConnection) {
   close(error);
 }
 
-TEST(PosixConnectionTest, AnErrorStreamOfItsOwnIsLeftAlone) {
+TEST(PosixStreamConnectionTest, AnErrorStreamOfItsOwnIsLeftAlone) {
   SocketPair pair, log;
-  PosixConnection connection(pair.ends[0], pair.ends[0], log.ends[0]);
+  PosixStreamConnection connection(pair.ends[0], pair.ends[0], log.ends[0]);
   ASSERT_EQ(write(log.ends[0], "report\n", 7), 7);
   char got[16] = {};
   EXPECT_EQ(read(log.ends[1], got, sizeof got), 7);

@@ -1,4 +1,4 @@
-#include "resident/resident_server_win32.h"
+#include "platform/resident_server_win32.h"
 
 // clang-format off
 #include <windows.h>

@@ -1,11 +1,11 @@
-#ifndef KORVAN_ADAPTERS_ADAPTER_HOST_POSIX_H_
-#define KORVAN_ADAPTERS_ADAPTER_HOST_POSIX_H_
+#ifndef KORVAN_PLATFORM_HOST_ACCESS_POSIX_H_
+#define KORVAN_PLATFORM_HOST_ACCESS_POSIX_H_
 
-#include "adapters/adapter_host.h"
+#include "platform/host_access.h"
 
 namespace korvan {
 
-class PosixAdapterHost : public AdapterHost {
+class PosixHostAccess : public HostAccess {
  public:
   Text readFile(std::string_view path, Text& content) override;
   Text removeFile(std::string_view path) override;
@@ -16,4 +16,4 @@ class PosixAdapterHost : public AdapterHost {
 
 }  // namespace korvan
 
-#endif  // KORVAN_ADAPTERS_ADAPTER_HOST_POSIX_H_
+#endif  // KORVAN_PLATFORM_HOST_ACCESS_POSIX_H_

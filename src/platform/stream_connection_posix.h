@@ -1,19 +1,19 @@
 // A connection on two file descriptors, as inetd and systemd's Accept=yes
 // sockets give it: standard input and standard output (often one socket).
 // A user who has gone makes writes fail with EPIPE, not a signal.
-#ifndef KORVAN_ADAPTERS_CONNECTION_POSIX_H_
-#define KORVAN_ADAPTERS_CONNECTION_POSIX_H_
+#ifndef KORVAN_PLATFORM_STREAM_CONNECTION_POSIX_H_
+#define KORVAN_PLATFORM_STREAM_CONNECTION_POSIX_H_
 
-#include "adapters/connection.h"
+#include "platform/stream_connection.h"
 
 namespace korvan {
 
-class PosixConnection : public Connection {
+class PosixStreamConnection : public StreamConnection {
  public:
   // When error is the connection too (inetd gives a service the socket as
   // standard input, output and error), error is put on /dev/null, so that
   // no report meant for the host's log reaches the user.
-  PosixConnection(int input, int output, int error);
+  PosixStreamConnection(int input, int output, int error);
   Arrival receive(std::chrono::milliseconds wait, Text& bytes) override;
   bool send(std::string_view bytes) override;
 
@@ -24,4 +24,4 @@ class PosixConnection : public Connection {
 
 }  // namespace korvan
 
-#endif  // KORVAN_ADAPTERS_CONNECTION_POSIX_H_
+#endif  // KORVAN_PLATFORM_STREAM_CONNECTION_POSIX_H_

@@ -1,8 +1,8 @@
 // The resident server on POSIX: a Unix-domain stream socket, mux-HH in the
 // socket directory of this user, and the signals that stop the program or
 // make it load its database again.
-#ifndef KORVAN_RESIDENT_RESIDENT_SERVER_POSIX_H_
-#define KORVAN_RESIDENT_RESIDENT_SERVER_POSIX_H_
+#ifndef KORVAN_PLATFORM_RESIDENT_SERVER_POSIX_H_
+#define KORVAN_PLATFORM_RESIDENT_SERVER_POSIX_H_
 
 #include <signal.h>
 #include <sys/types.h>
@@ -14,8 +14,7 @@
 
 #include "platform/multiplex.h"
 #include "platform/multiplex_socket_posix.h"
-#include "resident/resident_log.h"
-#include "resident/resident_server.h"
+#include "platform/resident_server.h"
 
 namespace korvan {
 
@@ -48,7 +47,7 @@ class ResidentServerPosix : public ResidentServer {
   // Creates the socket directory (mode 0700) when it is missing, refuses an
   // untrusted one, refuses while a live program answers on the socket or
   // something that is no socket is in its place; then catches the signals.
-  ResidentServerPosix(ResidentServerOptions options, ResidentLog log);
+  ResidentServerPosix(ResidentServerOptions options, ServerLog log);
   // Removes the socket, unless another program has put its own in its place.
   ~ResidentServerPosix() override;
 
@@ -67,7 +66,7 @@ class ResidentServerPosix : public ResidentServer {
   std::string alreadyServed() const;
 
   ResidentServerOptions options_;
-  ResidentLog log_;
+  ServerLog log_;
   std::string path_;
   std::optional<ServerSignals> signals_;
   UniqueFd listener_;
@@ -77,4 +76,4 @@ class ResidentServerPosix : public ResidentServer {
 
 }  // namespace korvan
 
-#endif  // KORVAN_RESIDENT_RESIDENT_SERVER_POSIX_H_
+#endif  // KORVAN_PLATFORM_RESIDENT_SERVER_POSIX_H_
