@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "whitepages/record_text.h"
+#include "wptool/record_text_form.h"
 #include "whitepages/whitepages_format.h"
 #include "wptool/tool_output.h"
 

@@ -13,7 +13,7 @@
 #include "common/number_text.h"
 #include "common/version.h"
 #include "importers/civil_date.h"
-#include "whitepages/record_text.h"
+#include "wptool/record_text_form.h"
 #include "wptool/import_command.h"
 #include "wptool/record_commands.h"
 #include "wptool/tool_output.h"
