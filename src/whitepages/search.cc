@@ -11,9 +11,6 @@
 namespace korvan {
 namespace {
 
-// Stepping a single-precision position by 1.0 stops being exact here.
-constexpr float kRecordCountLimit = 16777216.0f;  // 2^24
-
 enum class AddressChoice { kAt, kTo, kNone };
 
 AddressChoice addressChoiceFor(const Text& commandWord) {

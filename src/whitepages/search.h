@@ -13,6 +13,10 @@
 
 namespace korvan {
 
+// Stepping a single-precision position by 1.0 stops being exact here: a
+// file of this record count or more is refused.
+inline constexpr float kRecordCountLimit = 16777216.0f;  // 2^24
+
 struct SearchRequest {
   Text whitePagesFilePath;  // the (possibly working-copy) path
   Text replyFileName;

@@ -1,5 +1,6 @@
 #include "wptool/import_command.h"
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,44 +12,94 @@
 #include "importers/fbb_reader.h"
 #include "importers/jnos_reader.h"
 #include "importers/kept_entries.h"
+#include "wptool/import_changes.h"
 #include "wptool/tool_output.h"
 
 namespace korvan {
 namespace {
 
-struct SourceName {
-  ImportSource source;
-  std::string_view name;
-  std::string_view description;  // for the header record
-};
+using SourceReader = void (*)(const ImportRequest&, std::ifstream&,
+                              std::uint64_t length, KeptEntries&);
 
-constexpr SourceName kSourceNames[] = {
-    {ImportSource::kFbb, "fbb", "FBB WP.SYS"},
-    {ImportSource::kBpq, "bpq", "BPQ WP.cfg"},
-    {ImportSource::kBulletin, "bulletin", "WP Update bulletins"},
-    {ImportSource::kJnos, "jnos", "JNOS wpages"},
-};
-
-const SourceName& sourceName(ImportSource source) {
-  for (const SourceName& s : kSourceNames) {
-    if (s.source == source) return s;
-  }
-  return kSourceNames[0];
+void readFbb(const ImportRequest& request, std::ifstream& in,
+             std::uint64_t length, KeptEntries& kept) {
+  const fbb::WpLayout& layout = fbbLayoutOf(in, length, request.layout);
+  kept.expect(static_cast<std::size_t>(length / layout.recordSize));
+  readFbbWhitePages(in, length, layout, kept);
 }
 
-// Opens a file to read; raises ImportError when it is missing or no file.
+void readBpq(const ImportRequest&, std::ifstream& in, std::uint64_t,
+             KeptEntries& kept) {
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) throw ImportError("it cannot be read to its end");
+  readBpqWhitePages(text, kept);
+}
+
+void readBulletin(const ImportRequest&, std::ifstream& in, std::uint64_t,
+                  KeptEntries& kept) {
+  readBulletins(in, kept);
+}
+
+void readJnos(const ImportRequest&, std::ifstream& in, std::uint64_t,
+              KeptEntries& kept) {
+  readJnosWhitePages(in, kept);
+}
+
+// Every source --from names, in the order of the help.
+struct SourceEntry {
+  ImportSource source;
+  std::string_view name;
+  std::string_view description;  // for the header record and messages
+  SourceReader read;
+  std::string_view help;  // lines after "  --from NAME", indented
+};
+
+constexpr SourceEntry kSources[] = {
+    {ImportSource::kFbb, "fbb", "FBB WP.SYS", readFbb,
+     R"(FBB's WP.SYS: fixed records of the host's Wps structure,
+                   194 bytes (DOS and 32-bit builds) or 202 bytes (64-bit
+                   Linux builds). The size is told from the file's length,
+                   and when both fit from its bytes; when they do not tell,
+                   give --layout 194 or --layout 202. A record with an empty
+                   call sign or home BBS was killed by the sysop.)"},
+    {ImportSource::kBpq, "bpq", "BPQ WP.cfg", readBpq,
+     R"(LinBPQ's WP.cfg (libconfig syntax): the groups R1, R2, ...
+                   up to the first one missing; R0 is the host's control
+                   record. c is the call, T the type (85 U, 71 G, 73 I a BBS),
+                   h the home BBS, ls the time last seen.)"},
+    {ImportSource::kBulletin, "bulletin", "WP Update bulletins", readBulletin,
+     R"(WP Update bulletins, as saved messages: every line
+                   "On YYMMDD CALL/T @ HOMEBBS zip ZIP NAME QTH" (T is U, G or
+                   I; none counts as G; ? is unknown; YY 80 to 99 is 19YY).
+                   Every other line is passed over. Several files may be
+                   given; of two lines for a call the newer date wins, and of
+                   equal dates the later line.)"},
+    {ImportSource::kJnos, "jnos", "JNOS wpages", readJnos,
+     R"(JNOS's wpages: "call@bbs", blanks and the Unix time, one
+                   entry a line.)"},
+};
+
+const SourceEntry& sourceEntry(ImportSource source) {
+  for (const SourceEntry& s : kSources) {
+    if (s.source == source) return s;
+  }
+  return kSources[0];
+}
+
+// Opens a file to read; raises ImportError, with the system's reason when
+// it gives one, when it is missing, no file or cannot be opened.
 std::ifstream openSource(const std::string& name, std::uint64_t& length) {
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::status(name, error);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    throw ImportError("it is missing");
-  }
-  if (status.type() != std::filesystem::file_type::regular) {
+  if (std::filesystem::exists(status) &&
+      !std::filesystem::is_regular_file(status)) {
     throw ImportError("it is not a regular file");
   }
+  errno = 0;
   std::ifstream in(name, std::ios::binary);
+  if (!in) throw ImportError("cannot be opened: " + systemReason(errno));
   length = std::filesystem::file_size(name, error);
-  if (!in || error) throw ImportError("it cannot be opened for reading");
+  if (error) throw ImportError("its length cannot be read: " + error.message());
   return in;
 }
 
@@ -56,26 +107,7 @@ void readEntries(const ImportRequest& request, const std::string& name,
                  KeptEntries& kept) {
   std::uint64_t length = 0;
   std::ifstream in = openSource(name, length);
-  switch (request.source) {
-    case ImportSource::kFbb: {
-      const fbb::WpLayout& layout = fbbLayoutOf(in, length, request.layout);
-      kept.expect(static_cast<std::size_t>(length / layout.recordSize));
-      readFbbWhitePages(in, length, layout, kept);
-      break;
-    }
-    case ImportSource::kBpq: {
-      std::string text(std::istreambuf_iterator<char>(in), {});
-      if (in.bad()) throw ImportError("it cannot be read to its end");
-      readBpqWhitePages(text, kept);
-      break;
-    }
-    case ImportSource::kBulletin:
-      readBulletins(in, kept);
-      break;
-    case ImportSource::kJnos:
-      readJnosWhitePages(in, kept);
-      break;
-  }
+  sourceEntry(request.source).read(request, in, length, kept);
 }
 
 // Reads one file; one of which no entry could be read at all is taken for a
@@ -90,17 +122,75 @@ void readSource(const ImportRequest& request, const std::string& name,
   if (read > 0 && read == unreadable) {
     throw ImportError("none of its " + std::to_string(read) +
                       " lines or records could be read as " +
-                      Text(sourceName(request.source).description));
+                      Text(sourceEntry(request.source).description));
   }
+}
+
+// Reads every file into kept; false after a file that cannot be read at
+// all has been reported.
+bool readSources(const ImportRequest& request, KeptEntries& kept,
+                 std::ostream& errors) {
+  for (const std::string& name : request.files) {
+    kept.beginSource(name);
+    try {
+      readSource(request, name, kept);
+    } catch (const ImportError& e) {
+      fail(errors, name + ": " + e.what() + "; nothing was written");
+      return false;
+    }
+  }
+  return true;
+}
+
+int refuseEmptyImport(const ImportRequest& request, std::ostream& errors) {
+  Text kept = request.output ? *request.output + " was left as it was"
+                             : Text("nothing was written");
+  return fail(errors, "import: no entry to write: " + kept +
+                          " (--allow-empty writes a file without entries)");
+}
+
+// The dry run's report: what the import would change in the -o file.
+int reportChanges(const ImportRequest& request, KeptEntries& kept,
+                  std::ostream& out, std::ostream& errors) {
+  std::optional<std::vector<CallRecord>> before =
+      readCallRecords(*request.output);
+  if (!before) {
+    return fail(errors, "import: --dry-run: cannot read " + *request.output);
+  }
+  std::vector<CallRecord> after;
+  after.reserve(kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    RecordBuffer record;
+    fillRecordBytes(recordImageFor(kept.at(i), request.mapping), record);
+    after.push_back(callRecordOf(record));
+  }
+  ChangeCounts counts = writeChanges(*before, after, out);
+  out << "dry run: against " << *request.output << ", "
+      << changeCountsText(counts) << "; nothing was written\n";
+  if (after.empty() && !request.allowEmpty) {
+    out << "an import would leave " << *request.output
+        << " as it is: it yields no entry (--allow-empty writes it)\n";
+  }
+  out.flush();
+  return out ? kSuccess : kFailure;
 }
 
 }  // namespace
 
 std::optional<ImportSource> importSourceNamed(std::string_view name) {
-  for (const SourceName& s : kSourceNames) {
+  for (const SourceEntry& s : kSources) {
     if (s.name == name) return s.source;
   }
   return std::nullopt;
+}
+
+Text importSourceNames(std::string_view separator, std::string_view last) {
+  Text names;
+  for (std::size_t i = 0; i < std::size(kSources); ++i) {
+    if (i > 0) names += i + 1 == std::size(kSources) ? last : separator;
+    names += kSources[i].name;
+  }
+  return names;
 }
 
 std::int64_t today() {
@@ -109,56 +199,44 @@ std::int64_t today() {
   return dayOfUnixTime(seconds.count());
 }
 
-int importCommand(const ImportRequest& request, std::ostream& errors) {
+int importCommand(const ImportRequest& request, std::ostream& out,
+                  std::ostream& errors) {
   if (request.source == ImportSource::kBpq && !bpqReaderAvailable()) {
     return fail(errors, "--from bpq: " + Text(kBpqReaderUnavailable));
   }
   int code = kSuccess;
-  std::unique_ptr<OutputFile> out =
-      openBinaryOutput(request.output, errors, code);
-  if (!out) return code;
+  std::unique_ptr<OutputFile> file;
+  if (!request.dryRun) {
+    file = openBinaryOutput(request.output, errors, code);
+    if (!file) return code;
+  }
   KeptEntries kept(request.mapping,
                    [&](std::string_view problem) { fail(errors, problem); });
-  for (const std::string& name : request.files) {
-    kept.beginSource(name);
-    try {
-      readSource(request, name, kept);
-    } catch (const ImportError& e) {
-      return fail(errors, name + ": " + e.what() + "; nothing was written");
-    }
-  }
+  if (!readSources(request, kept, errors)) return kFailure;
   fail(errors, "import: " + kept.summary());
+  if (request.dryRun) return reportChanges(request, kept, out, errors);
+  if (kept.size() == 0 && !request.allowEmpty) {
+    return refuseEmptyImport(request, errors);
+  }
   kept.writeFile("Korvan white pages imported from " +
-                     Text(sourceName(request.source).description) + ", as of " +
-                     isoDate(request.mapping.asOfDay),
-                 *out);
-  return finishOutput(*out, errors);
+                     Text(sourceEntry(request.source).description) +
+                     ", as of " + isoDate(request.mapping.asOfDay),
+                 *file);
+  return finishOutput(*file, errors);
 }
 
-std::string_view importHelp() {
-  return R"(import reads a host's own white pages and writes the file that korvan
+Text importHelp() {
+  Text help =
+      R"(import reads a host's own white pages and writes the file that korvan
 searches, record 1 a header of its own, then one record for each entry
 kept, in the order of the source:
 
-  --from fbb       FBB's WP.SYS: fixed records of the host's Wps structure,
-                   194 bytes (DOS and 32-bit builds) or 202 bytes (64-bit
-                   Linux builds). The size is told from the file's length,
-                   and when both fit from its bytes; when they do not tell,
-                   give --layout 194 or --layout 202. A record with an empty
-                   call sign or home BBS was killed by the sysop.
-  --from bpq       LinBPQ's WP.cfg (libconfig syntax): the groups R1, R2, ...
-                   up to the first one missing; R0 is the host's control
-                   record. c is the call, T the type (85 U, 71 G, 73 I a BBS),
-                   h the home BBS, ls the time last seen.
-  --from bulletin  WP Update bulletins, as saved messages: every line
-                   "On YYMMDD CALL/T @ HOMEBBS zip ZIP NAME QTH" (T is U, G or
-                   I; none counts as G; ? is unknown; YY 80 to 99 is 19YY).
-                   Every other line is passed over. Several files may be
-                   given; of two lines for a call the newer date wins, and of
-                   equal dates the later line.
-  --from jnos      JNOS's wpages: "call@bbs", blanks and the Unix time, one
-                   entry a line.
-
+)";
+  for (const SourceEntry& s : kSources) {
+    Text option = "  --from " + Text(s.name);
+    help += option + Text(19 - option.size(), ' ') + Text(s.help) + "\n";
+  }
+  return help + R"(
 How an entry becomes a record:
 
   TO address  the call sign in upper case, without its SSID; a call that is
@@ -176,10 +254,20 @@ How an entry becomes a record:
 
 A call that comes more than once keeps its newest entry, in the place where
 it first came. A line or record that cannot be read is reported with its
-number and left out; a file that cannot be read as the source at all, or
-of which no line or record can be read, stops the import before anything is
-written. The last line on standard error sums
-up what was read, kept, stale and left out, and why.
+number and left out; a file that cannot be opened (the system's reason is
+given) or read as the source at all, or of which no line or record can be
+read, stops the import before anything is written. The last line on
+standard error sums up what was read, kept, stale and left out, and why.
+
+An import that keeps no entry writes nothing and leaves FILE as it was
+(exit status 1): give --allow-empty to write a file of the header record
+alone on purpose.
+
+--dry-run reads and maps everything and prints the summary line, then on
+standard output one line for each call that would change in FILE (-o is
+needed): added, gone, a new AT address or type, turned stale or current,
+and a last line with the counts. It writes nothing; exit status 0 once
+every file was read.
 
 With -o FILE the file is written beside FILE under a temporary name and
 renamed onto it when complete: a running korvan never reads half a file, and

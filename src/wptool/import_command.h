@@ -9,14 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "importers/entry_mapping.h"
 
 namespace korvan {
 
 enum class ImportSource { kFbb, kBpq, kBulletin, kJnos };
 
-// "fbb", "bpq", "bulletin" or "jnos".
+// The name that --from gives a source ("fbb", "bpq", ...).
 std::optional<ImportSource> importSourceNamed(std::string_view name);
+// Every source's name in the order of the help, joined: "fbb|bpq|..." with
+// "|" for both, "fbb, bpq, bulletin or jnos" with ", " and " or ".
+Text importSourceNames(std::string_view separator, std::string_view last);
 
 struct ImportRequest {
   ImportSource source = ImportSource::kFbb;
@@ -24,18 +28,24 @@ struct ImportRequest {
   MappingSettings mapping;
   std::vector<std::string> files;
   std::optional<std::string> output;  // standard output when not given
+  // Writes even a file without an entry (else refused, the output kept).
+  bool allowEmpty = false;
+  // Reads and maps everything and tells what would change in output (given
+  // then), but writes nothing.
+  bool dryRun = false;
 };
 
 // Reads every file, then writes the white-pages file: kSuccess when it was
-// written, kFailure when nothing was. Problems and the summary line go to
-// errors.
-int importCommand(const ImportRequest& request, std::ostream& errors);
+// written (or, in a dry run, all was read), kFailure when nothing was.
+// Problems and the summary line go to errors; a dry run's changes to out.
+int importCommand(const ImportRequest& request, std::ostream& out,
+                  std::ostream& errors);
 
 // The day number of today (UTC), the default as-of day.
 std::int64_t today();
 
 // The help text: every source and how its entries become records.
-std::string_view importHelp();
+Text importHelp();
 
 }  // namespace korvan
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "wptool/record_text_form.h"
 #include "whitepages/whitepages_format.h"
+#include "wptool/record_text_form.h"
 #include "wptool/tool_output.h"
 
 namespace korvan {

@@ -1,11 +1,17 @@
 #include "wptool/tool_output.h"
 
+#include <cstring>
+
 namespace korvan {
 
 int fail(std::ostream& errors, std::string_view message, int code) {
   errors << "korvan-wp: " << message << "\n";
   errors.flush();
   return code;
+}
+
+Text systemReason(int error) {
+  return error != 0 ? Text(std::strerror(error)) : Text("reason unknown");
 }
 
 std::unique_ptr<OutputFile> openBinaryOutput(

@@ -21,6 +21,10 @@ inline constexpr int kUsageError = 2;
 // Writes "korvan-wp: message" as a line and gives code.
 int fail(std::ostream& errors, std::string_view message, int code = kFailure);
 
+// The system's words for a failure, as errno gives it ("No such file or
+// directory", "Permission denied"), or "reason unknown" for 0.
+Text systemReason(int error);
+
 // Where a binary file goes: the file named by output, replaced whole when
 // finished, or standard output when no file is named, refused when that is
 // a terminal. Null after the reason has been reported; code then holds the

@@ -235,7 +235,13 @@ TEST_F(KorvanWpImportTest, BadArgumentsAndMissingFilesAreRefused) {
     const char* message;
   } cases[] = {
       {{"wpages"}, 2, "import: --from fbb, bpq, bulletin or jnos is needed"},
-      {{"--from", "wp", "wpages"}, 2, "--from fbb, bpq, bulletin or jnos"},
+      {{"--from", "wp", "wpages"},
+       2,
+       "import: unknown source --from wp: give fbb, bpq, bulletin or jnos"},
+      {{"--from", "FBB", "wpages"},
+       2,
+       "import: unknown source --from FBB: give fbb, bpq, bulletin or jnos, "
+       "in lower case"},
       {{"--from", "jnos"}, 2, "import: name at least one SOURCE file"},
       {{"--from", "fbb", "--layout", "200", "wpages"},
        2,
@@ -264,7 +270,8 @@ TEST_F(KorvanWpImportTest, BadArgumentsAndMissingFilesAreRefused) {
        "cannot make a new file in the directory NONE"},
       {{"--from", "jnos", "-o", "WP.DAT", "none"},
        1,
-       "none: it is missing; nothing was written"},
+       "none: cannot be opened: No such file or directory; nothing was "
+       "written"},
       {{"--from", "jnos", "-o", "WP.DAT", "SUB"},
        1,
        "SUB: it is not a regular file; nothing was written"},
@@ -280,6 +287,140 @@ TEST_F(KorvanWpImportTest, BadArgumentsAndMissingFilesAreRefused) {
         << result.standardError;
     EXPECT_FALSE(fileExists(dir_.file("WP.DAT")));
   }
+}
+
+// The names in the directory that begin with "." (a temporary file left).
+std::vector<std::string> hiddenFiles(const std::filesystem::path& dir) {
+  std::vector<std::string> hidden;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.starts_with(".")) hidden.push_back(name);
+  }
+  return hidden;
+}
+
+TEST_F(KorvanWpImportTest, AnImportOfNoEntryKeepsTheFileUnlessAllowed) {
+  writeFile(dir_.file("wpages"), "q1aaa@q2bbs 1766000000\n");
+  ASSERT_EQ(import({"--from", "jnos", "--days", "0", "-o", "WP.DAT", "wpages"})
+                .exitCode,
+            0);
+  const std::string full = readFile(dir_.file("WP.DAT"));
+  struct Case {
+    const char* name;
+    const char* from;
+    std::string bytes;
+    const char* summary;
+  } cases[] = {
+      {"an empty WP.SYS", "fbb", "", "read 0, kept 0 (0 stale), left out 0"},
+      {"a text file without one WP line", "bulletin",
+       "SB WP @ WW < Q8BBS\r\nWP Update\r\n/EX\r\n",
+       "read 0, kept 0 (0 stale), left out 0"},
+      {"WP lines that are all left out", "bulletin",
+       "On 251220 Q1AAA/U @ ? zip 1 Alice Town\n",
+       "read 1, kept 0 (0 stale), left out 1: 1 without a home BBS"},
+      {"an empty wpages", "jnos", "", "read 0, kept 0 (0 stale), left out 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir_.file("SOURCE"), c.bytes);
+    ProgramResult refused =
+        import({"--from", c.from, "-o", "WP.DAT", "SOURCE"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.standardError,
+              testing::hostText("korvan-wp: import: " + std::string(c.summary) +
+                                "\nkorvan-wp: import: no entry to write: "
+                                "WP.DAT was left as it was (--allow-empty "
+                                "writes a file without entries)\n"));
+    EXPECT_EQ(readFile(dir_.file("WP.DAT")), full);
+    EXPECT_EQ(ask("*TO"), listing({{"Q1AAA", 1}}, "TO"));
+    EXPECT_TRUE(hiddenFiles(dir_.path()).empty());
+
+    ProgramResult toStandardOutput = import({"--from", c.from, "SOURCE"});
+    EXPECT_EQ(toStandardOutput.exitCode, 1);
+    EXPECT_EQ(toStandardOutput.standardOutput, "");
+    EXPECT_NE(toStandardOutput.standardError.find(
+                  "import: no entry to write: nothing was written"),
+              std::string::npos)
+        << toStandardOutput.standardError;
+  }
+
+  writeFile(dir_.file("SOURCE"), "");
+  ProgramResult allowed =
+      import({"--from", "jnos", "--allow-empty", "-o", "WP.DAT", "SOURCE"});
+  EXPECT_EQ(allowed.exitCode, 0) << allowed.standardError;
+  EXPECT_EQ(readFile(dir_.file("WP.DAT")).size(), 272u) << "the header alone";
+  EXPECT_EQ(ask("*TO"), listing({}, "TO"));
+}
+
+TEST_F(KorvanWpImportTest, ADryRunTellsWhatWouldChangeAndWritesNothing) {
+  // 2025-12-20 as of: 1766000000 (2025-12-17) is current, 1000000000 stale.
+  writeFile(dir_.file("old"),
+            "q1aaa@q2bbs 1766000000\nq1mov@q2bbs 1766000000\n"
+            "q1now@q2bbs 1000000000\nq1gon@q3bbs 1766000000\n"
+            "q1sta@q2bbs 1766000000\nq1bbs@q2bbs 1766000000\n");
+  writeFile(dir_.file("new"),
+            "q1new@q4bbs 1766000000\nq1aaa@q2bbs 1766000000\n"
+            "q1mov@q5bbs.#23 1766000000\nq1now@q2bbs 1766000000\n"
+            "q1sta@q2bbs 1000000000\nq1bbs@q1bbs 1766000000\n");
+  const std::vector<std::string> asOf = {"--from",     "jnos", "--as-of",
+                                         "2025-12-20", "-o",   "WP.DAT"};
+  auto run = [&](std::vector<std::string> arguments, const char* source) {
+    arguments.insert(arguments.begin(), asOf.begin(), asOf.end());
+    arguments.push_back(source);
+    return import(arguments);
+  };
+
+  ProgramResult first = run({"--dry-run"}, "old");
+  EXPECT_EQ(first.exitCode, 0) << first.standardError;
+  EXPECT_FALSE(fileExists(dir_.file("WP.DAT"))) << "a dry run writes nothing";
+  EXPECT_TRUE(first.standardOutput.ends_with(testing::hostText(
+      "dry run: against WP.DAT, 6 added, 0 gone, 0 with a new AT address, 0 "
+      "with a new type, 0 turned stale, 0 turned current, 0 unchanged; "
+      "nothing was written\n")))
+      << first.standardOutput;
+
+  ASSERT_EQ(run({}, "old").exitCode, 0);
+  const std::string before = readFile(dir_.file("WP.DAT"));
+  ProgramResult dry = run({"--dry-run"}, "new");
+  EXPECT_EQ(dry.exitCode, 0) << dry.standardError;
+  EXPECT_EQ(dry.standardError,
+            testing::hostText(
+                "korvan-wp: import: read 6, kept 6 (1 stale), left out 0\n"));
+  EXPECT_EQ(dry.standardOutput,
+            testing::hostText(
+                "added Q1NEW: AT Q4BBS, type U, current\n"
+                "changed Q1MOV: AT Q5BBS, was Q2BBS\n"
+                "changed Q1NOW: turned current\n"
+                "changed Q1STA: turned stale\n"
+                "changed Q1BBS: AT Q1BBS, was Q2BBS, type B, was U\n"
+                "gone Q1GON: AT Q3BBS, type U, current\n"
+                "dry run: against WP.DAT, 1 added, 1 gone, 2 with a new AT "
+                "address, 1 with a new type, 1 turned stale, 1 turned "
+                "current, 1 unchanged; nothing was written\n"));
+  EXPECT_EQ(readFile(dir_.file("WP.DAT")), before);
+  EXPECT_TRUE(hiddenFiles(dir_.path()).empty());
+
+  // What the dry run told is what the import then does.
+  ASSERT_EQ(run({}, "new").exitCode, 0);
+  ProgramResult again = run({"--dry-run"}, "new");
+  EXPECT_EQ(again.standardOutput,
+            testing::hostText(
+                "dry run: against WP.DAT, 0 added, 0 gone, 0 with a new AT "
+                "address, 0 with a new type, 0 turned stale, 0 turned "
+                "current, 6 unchanged; nothing was written\n"));
+
+  writeFile(dir_.file("empty"), "");
+  ProgramResult empty = run({"--dry-run"}, "empty");
+  EXPECT_EQ(empty.exitCode, 0);
+  EXPECT_TRUE(empty.standardOutput.ends_with(testing::hostText(
+      "6 gone, 0 with a new AT address, 0 with a new type, 0 turned stale, 0 "
+      "turned current, 0 unchanged; nothing was written\nan import would "
+      "leave WP.DAT as it is: it yields no entry (--allow-empty writes it)\n")))
+      << empty.standardOutput;
+
+  ProgramResult unreadable = run({"--dry-run"}, "none");
+  EXPECT_EQ(unreadable.exitCode, 1);
+  EXPECT_EQ(unreadable.standardOutput, "");
 }
 
 TEST_F(KorvanWpImportTest, HelpDocumentsEverySourceAndTheMapping) {

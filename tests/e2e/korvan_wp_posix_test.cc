@@ -1,12 +1,15 @@
 // korvan-wp on a POSIX host with its standard output on a pseudo-terminal:
-// make and gen refuse to write a binary file there, dump writes its text.
+// make and gen refuse to write a binary file there, dump writes its text;
+// and import and find of a file this user may not read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,48 @@ TEST_F(KorvanWpPosixTest, MakeAndGenRefuseATerminal) {
   TerminalRun dump = runOnTerminal({"dump", "WP.DAT"}, dir_);
   EXPECT_EQ(dump.exitCode, 0) << dump.standardError;
   EXPECT_NE(dump.terminalOutput.find("# WP.DAT: 272 bytes"), std::string::npos);
+}
+
+// As a BBS user who may not read the host's file: as root, nobody runs it.
+TEST_F(KorvanWpPosixTest, AFileThisUserMayNotReadIsRefusedWithTheReason) {
+  writeFile(dir_.file("wpages"), "q1aaa@q2bbs 1766000000\n");
+  writeFile(dir_.file("WP.DAT"), std::string(2 * kRecord, '\0'));
+  chmod(dir_.file("wpages").c_str(), 0600);
+  chmod(dir_.file("WP.DAT").c_str(), 0600);
+  std::string program = builtProgram("korvan-wp");
+  std::vector<std::string> prefix;
+  if (testing::runningAsRoot()) {
+    if (!std::filesystem::exists("/usr/bin/setpriv")) {
+      GTEST_SKIP() << "no setpriv to run as another user";
+    }
+    chmod(dir_.path().c_str(), 0777);
+    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+    program = "/usr/bin/setpriv";
+  } else {
+    chmod(dir_.file("wpages").c_str(), 0);
+    chmod(dir_.file("WP.DAT").c_str(), 0);
+  }
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"import", "--from", "jnos", "-o", "NEW.DAT", "wpages"},
+       "korvan-wp: wpages: cannot be opened: Permission denied; nothing was "
+       "written\n"},
+      {{"find", "WP.DAT", "Q1AAA"},
+       "korvan-wp: find: cannot open WP.DAT: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::vector<std::string> arguments = prefix;
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    testing::ProgramResult result =
+        testing::runProgram(program, arguments, dir_.options());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, c.message);
+    EXPECT_EQ(result.standardOutput, "");
+  }
+  EXPECT_FALSE(fileExists(dir_.file("NEW.DAT")));
 }
 
 }  // namespace

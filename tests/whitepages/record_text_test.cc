@@ -8,22 +8,14 @@
 namespace korvan {
 namespace {
 
-RecordImage image(std::uint8_t type, std::uint8_t status, std::uint8_t toLength,
-                  const std::string& to, std::uint8_t atLength,
-                  const std::string& at, std::size_t size = kRecordSize) {
-  RecordImage result;
-  result.type = type;
-  result.status = status;
-  result.toLength = toLength;
-  std::copy(to.begin(), to.end(), result.toText.begin());
-  result.atLength = atLength;
-  std::copy(at.begin(), at.end(), result.atText.begin());
-  result.size = size;
-  return result;
-}
-
 TEST(RecordTextTest, FileBytesAreTheFieldsWithEveryOtherByte00h) {
-  RecordImage original = image('U', 33, 200, "Q1AAA", 12, "ABCDEFGHIJ");
+  RecordImage original;
+  original.type = 'U';
+  original.status = 33;
+  original.toLength = 200;
+  original.toText = {'Q', '1', 'A', 'A', 'A'};
+  original.atLength = 12;
+  original.atText = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'};
   std::string bytes;
   appendRecordFileBytes(original, bytes);
   std::string expected(272, '\0');

@@ -1,0 +1,47 @@
+// korvan-wp find: the records that hold a call as their TO address, and
+// whether a listing counts them, as the sysop's answer to "why is this call
+// not listed".
+#ifndef KORVAN_WPTOOL_FIND_COMMAND_H_
+#define KORVAN_WPTOOL_FIND_COMMAND_H_
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+#include "whitepages/whitepages_format.h"
+
+namespace korvan {
+
+struct FindRequest {
+  std::string file;
+  std::vector<std::string> calls;
+};
+
+// Writes one line to out for each record holding one of the calls, the
+// calls in the order given, and one for a call in no record. kSuccess when
+// every call is in a record, kFailure otherwise or when the file cannot be
+// read (said on errors).
+int findCommand(const FindRequest& request, std::ostream& out,
+                std::ostream& errors);
+
+// Whether the record's TO address is the call, letters compared without
+// regard to case, blanks at the end of either not counting (as a listing's
+// address key does not count them).
+bool holdsCall(RecordBytes record, std::string_view call);
+
+// The line for record n holding the call: its addresses, type, status and
+// whether a listing counts it as current.
+Text foundLine(std::string_view call, std::uint64_t n, RecordBytes record,
+               bool listingReadsIt);
+
+// The records among numbers (ascending) that a listing of a file of this
+// length reads.
+std::vector<bool> readByListing(const std::vector<std::uint64_t>& numbers,
+                                std::uint64_t fileLength);
+
+}  // namespace korvan
+
+#endif  // KORVAN_WPTOOL_FIND_COMMAND_H_
