@@ -29,9 +29,34 @@ DatabaseLine malformed(std::string_view problem) {
   return line;
 }
 
+bool isLetterOrDigit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9');
+}
+
+// Letters and digits, with a "/" prefix or suffix (or both) allowed:
+// Q1ABC, Q1ABC/P, VE3/Q1ABC, VE3/Q1ABC/M.
+bool isCallSign(std::string_view text) {
+  constexpr int kMostParts = 3;
+  int parts = 0;
+  for (;;) {
+    std::size_t end = std::min(text.find('/'), text.size());
+    std::string_view part = text.substr(0, end);
+    if (part.empty() || !std::all_of(part.begin(), part.end(), isLetterOrDigit))
+      return false;
+    if (++parts > kMostParts) return false;
+    if (end == text.size()) return true;
+    text.remove_prefix(end + 1);
+  }
+}
+
 DatabaseLine entry(std::string_view callSign, std::string_view name) {
   if (callSign.size() > kLongestCallSign) {
     return malformed("call sign longer than 70 bytes");
+  }
+  if (!isCallSign(callSign)) {
+    return malformed(
+        "not a call sign (letters and digits, with a / prefix or suffix)");
   }
   DatabaseLine line;
   line.kind = DatabaseLine::Kind::kEntry;
@@ -133,7 +158,7 @@ DatabaseLine parseTextLine(std::string_view line) {
 }
 
 DatabaseLine parseUlsLine(std::string_view line) {
-  if (line.empty()) return skipped();
+  if (line.empty() || line.front() == '#') return skipped();
   std::array<std::string_view, kUlsFirstNameField> fields;
   std::size_t count = splitFields(line, fields);
   if (count == 1) return malformed("not a |-separated record");

@@ -63,13 +63,16 @@ struct DatabaseLine {
 };
 
 // The call sign, blanks or tabs, then the name to the end of the line,
-// trimmed. Empty lines and lines that begin with "#" are skipped.
+// trimmed. Empty lines and lines that begin with "#" are skipped. In both
+// formats a call sign that is not letters and digits, with a "/" prefix or
+// suffix allowed, makes the line malformed.
 DatabaseLine parseTextLine(std::string_view line);
 
 // An EN record of the ULS dump: fields separated by "|", the call sign in
 // field 5, the entity name in field 8, the first name in field 9. The name
 // is the first name, or the entity name when the first name is empty.
-// Records of other types are skipped.
+// Records of other types, empty lines and lines that begin with "#" are
+// skipped.
 DatabaseLine parseUlsLine(std::string_view line);
 
 using BadLineReport =

@@ -40,9 +40,9 @@ void Reloader::run() {
 void Reloader::reload() {
   log_("reloading " + source_.path);
   std::optional<LoadedDatabase> fresh = loadDatabaseFile(source_, log_);
-  std::string kept = "still serving the " +
-                     std::to_string(callbook_.database()->size()) +
-                     " entries loaded before";
+  std::size_t before = callbook_.database()->size();
+  std::string kept =
+      "still serving the " + std::to_string(before) + " entries loaded before";
   if (!fresh) {
     log_("reload failed; " + kept);
     return;
@@ -56,9 +56,17 @@ void Reloader::reload() {
   }
   // Logged once the new database answers, so that a reader of the log may
   // ask for the new names at once.
+  std::size_t after = fresh->database->size();
   callbook_.replaceDatabase(std::move(fresh->database));
   log_(fresh->summary);
   if (!verdict.unfit.empty()) log_(verdict.unfit + "; served (--force)");
+  // A sysop may prune the list; a file cut short by a failed copy looks the
+  // same, so the log says so and the smaller list is served all the same.
+  if (2 * after < before) {
+    log_("warning: the reload serves " + std::to_string(after) +
+         " entries, fewer than half of the " + std::to_string(before) +
+         " served before; is " + source_.path + " whole?");
+  }
 }
 
 }  // namespace korvan

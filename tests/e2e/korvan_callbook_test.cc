@@ -329,6 +329,74 @@ TEST_F(KorvanCallbookTest, ReloadOfAnUnfitDatabaseKeepsTheOldNames) {
   EXPECT_TRUE(callbook->running());
 }
 
+TEST_F(KorvanCallbookTest, ReloadOfFewerThanHalfTheEntriesWarnsAndServes) {
+  std::unique_ptr<BackgroundProgram> callbook = startServing();
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* loaded;
+    bool warned;
+  } cases[] = {
+      {"half of the 4 is no warning", "Q1ABC Almina\nQ5ABC Ulf\n",
+       "loaded 2 entries", false},
+      {"back to 3", "Q1ABC Almina\nQ5ABC Ulf\nQ6ABC Tove\n", "loaded 3 entries",
+       false},
+      {"one of the 3, pruned", "Q5ABC Ulf\n", "loaded 1 entries", true},
+  };
+  int warnings = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(dir_.file("callbook.txt"), c.text);
+    callbook->signal(SIGHUP);
+    ASSERT_TRUE(callbook->waitForError(c.loaded)) << callbook->standardError();
+    if (c.warned) {
+      ASSERT_TRUE(callbook->waitForError("warning: the reload", ++warnings))
+          << callbook->standardError();
+    }
+    EXPECT_EQ(lookUp("Q5ABC"), "Ulf") << "the new list is served";
+  }
+  EXPECT_NE(callbook->standardError().find(
+                "warning: the reload serves 1 entries, fewer than half of the "
+                "3 served before; is callbook.txt whole?"),
+            std::string::npos)
+      << callbook->standardError();
+  EXPECT_EQ(lookUp("Q1ABC"), "");
+  EXPECT_EQ(callbook->standardError().find("warning: the reload serves 2"),
+            std::string::npos)
+      << "exactly half is no warning";
+}
+
+TEST_F(KorvanCallbookTest, AFileOfEveryByteValueServesNoName) {
+  std::string everyByte;
+  for (int i = 0; i < 256; ++i) everyByte += static_cast<char>(i);
+  everyByte += everyByte;
+  std::unique_ptr<BackgroundProgram> callbook = startServing();
+  writeFile(dir_.file("callbook.txt"), everyByte);
+  callbook->signal(SIGHUP);
+  ASSERT_TRUE(callbook->waitForError("reload refused"))
+      << callbook->standardError();
+  EXPECT_NE(callbook->standardError().find(
+                "reload refused: the database callbook.txt gives no entry; "
+                "still serving the 4 entries loaded before"),
+            std::string::npos)
+      << callbook->standardError();
+  EXPECT_EQ(lookUp("Q1ABC"), "Alma");
+  ProgramResult started = start({"--db", "callbook.txt"})->wait();
+  EXPECT_EQ(started.exitCode, 1) << started.standardError;
+}
+
+TEST_F(KorvanCallbookTest, UlsDumpWithCommentLinesHasNoMalformedLine) {
+  writeFile(dir_.file("EN.dat"), "# weekly dump, fetched by cron\n" +
+                                     readFile(kEnDat) + "#\n# end\n");
+  std::unique_ptr<BackgroundProgram> callbook =
+      startServing({"--format", "uls", "--db", "EN.dat"});
+  const std::string& log = callbook->standardError();
+  EXPECT_EQ(log.find("EN.dat:1:"), std::string::npos) << log;
+  EXPECT_NE(log.find("3 malformed lines skipped"), std::string::npos)
+      << "only the fixture's own three: " << log;
+  EXPECT_EQ(lookUp("Q1BBB"), "Bartholomew");
+}
+
 TEST_F(KorvanCallbookTest, ForceServesAnUnfitDatabase) {
   writeFile(dir_.file("callbook.txt"), "");
   std::unique_ptr<BackgroundProgram> callbook =
@@ -372,10 +440,10 @@ TEST_F(KorvanCallbookTest,
        1,
        "warning: no line of callbook.txt is an EN record; is it the ULS "
        "EN.dat, or a text list (--format text)?"},
-      {"the ULS dump read as text",
+      {"the ULS dump read as text: its records are no call signs",
        {"--db", kEnDat},
        kCallbook,
-       0,
+       1,
        "hold a \"|\" as ULS records do; is it a ULS dump (--format uls)?"},
   };
   for (const Case& c : cases) {

@@ -71,6 +71,21 @@ TEST(CallbookTextLineTest, CallSignThenNameToTheEndOfTheLine) {
                    {std::string(70, 'Q') + " Long", Kind::kEntry,
                     std::string(70, 'Q'), "Long"},
                    {std::string(71, 'Q') + " Long", Kind::kMalformed},
+                   {"VE3/Q1ABC Alma", Kind::kEntry, "VE3/Q1ABC", "Alma"},
+                   {"VE3/Q1ABC/M Alma", Kind::kEntry, "VE3/Q1ABC/M", "Alma"},
+                   {"Q1ABC-5 Alma", Kind::kMalformed},
+                   {"/Q1ABC Alma", Kind::kMalformed},
+                   {"Q1ABC/ Alma", Kind::kMalformed},
+                   {"Q1//ABC Alma", Kind::kMalformed},
+                   {"A/B/C/D Alma", Kind::kMalformed},
+                   {"Q1\x01"
+                    "ABC Alma",
+                    Kind::kMalformed},
+                   {"Q1\x7f Alma", Kind::kMalformed},
+                   {"Q1\xc4"
+                    "BC Alma",
+                    Kind::kMalformed},
+                   {"EN|1|||Q1ABC|L|L1|Q, A|ALMA|", Kind::kMalformed},
                });
 }
 
@@ -97,6 +112,12 @@ TEST(CallbookUlsLineTest, FirstNameOrEntityNameOfEnRecords) {
           {"Q1ABC Alma", Kind::kMalformed},
           {"en|1|||Q1ABC|L|L1|QUIST, ALMA|ALMA|", Kind::kMalformed},
           {"XYZ|1|||Q1ABC|L|L1|QUIST, ALMA|ALMA|", Kind::kMalformed},
+          {"EN|1|||Q1ABC/P|L|L1|QUIST, ALMA|ALMA", Kind::kEntry, "Q1ABC/P",
+           "ALMA"},
+          {"EN|1|||Q1 ABC|L|L1|QUIST, ALMA|ALMA", Kind::kMalformed},
+          {"EN|1|||Q1\tABC|L|L1|QUIST, ALMA|ALMA", Kind::kMalformed},
+          {"# EN.dat of the weekly dump", Kind::kSkipped},
+          {"#", Kind::kSkipped},
       });
 }
 
@@ -218,6 +239,17 @@ TEST(CallbookLoadTest, EnDatFixture) {
   EXPECT_EQ(bad, expectedBad);
 }
 
+TEST(CallbookLoadTest, AFileOfEveryByteValueGivesNoEntry) {
+  std::string text;
+  for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
+  for (CallbookFormat format : {CallbookFormat::kText, CallbookFormat::kUls}) {
+    BadLines bad;
+    CallbookDatabase database = load(text + text, format, bad);
+    EXPECT_EQ(database.size(), 0u);
+    EXPECT_FALSE(bad.empty());
+  }
+}
+
 TEST(CallbookLoadTest, TheOtherFormatsLinesAreAllMalformed) {
   BadLines bad;
   CallbookDatabase database =
@@ -237,11 +269,11 @@ TEST(CallbookLoadTest, LinesAreCountedByWhatTheyHold) {
        "# c\nQ1ABC Alma\n\nQ2ABC\nQ3ABC Ola|x\n",
        CallbookFormat::kText,
        {.entries = 2, .malformed = 1, .filled = 4, .barred = 1}},
-      {"ULS dump read as text (a blank makes a line an entry)",
+      {"ULS dump read as text (its records are no call signs)",
        "EN|1|||Q1ABC|L|L1|Q, A|ALMA|\nHD|1|||Q1ABC\n",
        CallbookFormat::kText,
-       {.entries = 1,
-        .malformed = 1,
+       {.entries = 0,
+        .malformed = 2,
         .filled = 2,
         .barred = 2,
         .enRecords = 1}},
