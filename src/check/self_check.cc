@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "callbook/callbook.h"
+#include "check/white_pages_form.h"
 #include "driver/configuration.h"
 #include "driver/dispatcher.h"
 #include "driver/help_reply.h"
@@ -104,15 +105,16 @@ class BbsDirectoryCheck {
     }
   }
 
-  // Reports the file's line ends; false when a run would misread them.
-  void checkLineEnds(std::string_view name, std::string_view misreading) {
+  // Reports the file's line ends; false when the file cannot be read (and
+  // that is reported).
+  bool checkLineEnds(std::string_view name, std::string_view misreading) {
     LineEnds ends;
     try {
       ends = countLineEnds(fileSystem_, name);
     } catch (const RunError& error) {
       say(Verdict::kProblem, std::string(name),
           "cannot be read: " + failureWords(error.number()));
-      return;
+      return false;
     }
     std::string subject = std::string(name) + " line ends";
     if (ends.lfAlone > 0 && ends.crLf == 0 && ends.crAlone == 0) {
@@ -129,6 +131,7 @@ class BbsDirectoryCheck {
     } else {
       say(Verdict::kFine, subject, ends.crAlone > 0 ? "CR" : "CR LF");
     }
+    return true;
   }
 
   std::optional<Configuration> readTheConfiguration() {
@@ -139,9 +142,11 @@ class BbsDirectoryCheck {
               " on the console, and writes no ERROR.LOG entry");
       return std::nullopt;
     }
-    checkLineEnds(kConfigurationFileName,
-                  "the whole file reads as its line 1 and every run ends "
-                  "with the setup-file message");
+    if (!checkLineEnds(kConfigurationFileName,
+                       "the whole file reads as its line 1 and every run ends "
+                       "with the setup-file message")) {
+      return std::nullopt;
+    }
     std::optional<Configuration> configuration;
     try {
       FileTable files(fileSystem_);
@@ -252,7 +257,7 @@ class BbsDirectoryCheck {
     } else {
       say(Verdict::kFine, subject + " (here " + facts.hostPath + ")",
           "can be written; each request copies the white-pages file to it");
-      if (facts.exists) describeRecords(to, "working copy records");
+      if (facts.exists) describeRecords(to, "working copy records", "");
     }
     return true;
   }
@@ -301,11 +306,60 @@ class BbsDirectoryCheck {
       say(Verdict::kProblem, subject,
           "cannot be read by this user: every listing request ends in " +
               failureWords(kErrorPathFileAccess));
-    } else {
+    } else if (!reportForeignForm(name, facts.hostPath, subject)) {
       say(Verdict::kFine, subject,
           facts.writable ? "readable" : "readable (read-only is enough)");
-      describeRecords(name, "white-pages records");
+      describeRecords(name, "white-pages records", facts.hostPath);
     }
+  }
+
+  // A host's own file named as the white pages; true when it is one (and
+  // that is reported).
+  bool reportForeignForm(const Text& name, const std::string& hostPath,
+                         const std::string& subject) {
+    std::string head;
+    std::uint64_t length = 0;
+    try {
+      int handle = fileSystem_.open(name, FileAccess::kRead);
+      length = fileSystem_.length(handle);
+      head.resize(std::min<std::uint64_t>(length, kFormSampleSize));
+      head.resize(fileSystem_.readAt(handle, 0, head.data(), head.size()));
+      fileSystem_.close(handle);
+    } catch (const RunError& error) {
+      say(Verdict::kProblem, subject,
+          "cannot be read: " + failureWords(error.number()));
+      return true;
+    }
+    std::optional<ForeignForm> form = recogniseForeignForm(head, length);
+    if (!form) return false;
+    say(Verdict::kProblem, subject,
+        "is " + form->what +
+            ", not Korvan's white pages of 272-byte records: users would "
+            "get NUL bytes and garbage; " +
+            howToMake(form->importFrom, hostPath));
+    return true;
+  }
+
+  // The command that makes Korvan's white pages from the host's file.
+  static std::string howToMake(const std::string& importFrom,
+                               const std::string& hostPath) {
+    std::string output = importedFileName(hostPath);
+    if (importFrom.empty()) {
+      return "korvan-wp make writes records from their text form, and "
+             "korvan-wp import --from fbb, bpq, bulletin or jnos -o " +
+             output + " FILE from a host's own file; then name " + output +
+             " on line 2";
+    }
+    return "make Korvan's with korvan-wp import --from " + importFrom + " -o " +
+           output + " " + hostPath + " and name " + output + " on line 2";
+  }
+
+  // WP.DAT in the BBS directory, unless that is the host's file itself.
+  static std::string importedFileName(const std::string& hostPath) {
+    std::size_t slash = hostPath.find_last_of("/\\");
+    std::string base = upperCase(
+        slash == std::string::npos ? hostPath : hostPath.substr(slash + 1));
+    return base == "WP.DAT" ? "KORVANWP.DAT" : "WP.DAT";
   }
 
   static std::string missingWhitePages(const PathFacts& facts, bool searched) {
@@ -322,13 +376,17 @@ class BbsDirectoryCheck {
            "Found 0 (a typing mistake in line 2?)";
   }
 
-  void describeRecords(const Text& name, std::string subject) {
+  // hostPath: where the white-pages file is, to judge its records' bytes;
+  // empty for the working copy, a copy of a file judged already.
+  void describeRecords(const Text& name, std::string subject,
+                       const std::string& hostPath) {
     std::uint64_t length = 0;
     std::uint64_t current = 0;
+    RecordOddities oddities;
     try {
       int handle = fileSystem_.open(name, FileAccess::kRead);
       length = fileSystem_.length(handle);
-      current = countCurrentRecords(handle, length);
+      current = countCurrentRecords(handle, length, oddities);
       fileSystem_.close(handle);
     } catch (const RunError& error) {
       say(Verdict::kProblem, subject,
@@ -341,14 +399,43 @@ class BbsDirectoryCheck {
         " bytes (record 1 is never listed), " + std::to_string(current) +
         " of records 2 on current (status " +
         std::to_string(kHighestCurrentStatus) + " or below)";
-    if (length % kRecordSize != 0) {
+    bool partRecord = length % kRecordSize != 0;
+    if (partRecord) {
       finding += ", and " + std::to_string(length % kRecordSize) +
                  " bytes of a part record at the end";
     }
-    say(whole < 2 ? Verdict::kNote : Verdict::kFine, subject, finding);
+    say(whole < 2 || (partRecord && !hostPath.empty()) ? Verdict::kNote
+                                                       : Verdict::kFine,
+        subject, finding);
+    if (!hostPath.empty()) reportOddities(oddities, partRecord, hostPath);
   }
 
-  std::uint64_t countCurrentRecords(int handle, std::uint64_t length) {
+  // Bytes no host writes: in most records, the file is no white pages of
+  // Korvan's form (a run answers with garbage); in a few, worth a look.
+  void reportOddities(const RecordOddities& oddities, bool partRecord,
+                      const std::string& hostPath) {
+    if (oddities.oddRecords() == 0) return;
+    std::string finding = std::to_string(oddities.oddRecords()) + " of " +
+                          std::to_string(oddities.records()) +
+                          " records 2 on hold bytes no host writes (" +
+                          oddities.described() + ")";
+    if (2 * oddities.oddRecords() > oddities.records() || partRecord) {
+      say(Verdict::kProblem, "white-pages bytes",
+          finding +
+              (partRecord ? " and the length is no whole number of 272-byte "
+                            "records"
+                          : "") +
+              ": this is no white-pages file of Korvan's form, and users "
+              "would get garbage; if it is a host's own file, " +
+              howToMake("fbb, bpq, bulletin or jnos", hostPath));
+    } else {
+      say(Verdict::kNote, "white-pages bytes",
+          finding + ": those records list oddly");
+    }
+  }
+
+  std::uint64_t countCurrentRecords(int handle, std::uint64_t length,
+                                    RecordOddities& oddities) {
     constexpr std::size_t kRecordsPerRead = 4096;
     std::vector<char> block(kRecordsPerRead * kRecordSize);
     std::uint64_t current = 0;
@@ -359,9 +446,10 @@ class BbsDirectoryCheck {
       fileSystem_.readAt(handle, (first - 1) * kRecordSize, block.data(),
                          count * kRecordSize);
       for (std::uint64_t i = 0; i < count; ++i) {
-        auto status =
-            static_cast<unsigned char>(block[i * kRecordSize + kStatusOffset]);
-        if (status <= kHighestCurrentStatus) ++current;
+        RecordBytes record(block.data() + i * kRecordSize, kRecordSize);
+        oddities.add(record);
+        if (recordByte(record, kStatusOffset) <= kHighestCurrentStatus)
+          ++current;
       }
     }
     return current;

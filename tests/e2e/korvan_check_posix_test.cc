@@ -62,34 +62,46 @@ TEST_F(KorvanCheckTest, ACallbookDirectoryOfAnotherUserIsAProblem) {
       << result.standardOutput;
 }
 
-// An unreadable help file, as the BBS user who cannot read it: as root the
-// check runs as nobody, who can read everything else.
-TEST_F(KorvanCheckTest, AnUnreadableHelpFileIsAProblem) {
-  writeWorkingDirectory();
-  chmod(dir_.file("KORVAN.REP").c_str(), 0600);
-  std::vector<std::string> command = {builtProgram("korvan"), "--check"};
+// Files the BBS user cannot read, as that user: as root the check runs as
+// nobody, who can read everything else. Each finding comes once.
+TEST_F(KorvanCheckTest, AnUnreadableFileIsAProblemSaidOnce) {
+  struct Case {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"KORVAN.REP",
+       "PROBLEM  help file \".\\KORVAN.REP\" (here ./KORVAN.REP): "
+       "cannot be read by this user: every help request ends in "
+       "error 75 (Path/File access error)\n"},
+      {"KORVAN.CFG",
+       "PROBLEM  KORVAN.CFG: cannot be read: error 75 (Path/File access "
+       "error)\n"},
+  };
   std::string program = builtProgram("korvan");
+  std::vector<std::string> command = {"--check"};
   if (runningAsRoot()) {
     if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv";
-    chmod(dir_.path().c_str(), 0755);
     program = "/usr/bin/setpriv";
     command = {"--reuid=65534", "--regid=65534", "--clear-groups"};
     for (const std::string& word :
          testing::commandLine(builtProgram("korvan"), {"--check"})) {
       command.push_back(word);
     }
-  } else {
-    chmod(dir_.file("KORVAN.REP").c_str(), 0);
-    command.erase(command.begin());
   }
-  ProgramResult result = runProgram(program, command, dir_.options());
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardOutput.find(
-                "PROBLEM  help file \".\\KORVAN.REP\" (here ./KORVAN.REP): "
-                "cannot be read by this user: every help request ends in "
-                "error 75 (Path/File access error)\n"),
-            std::string::npos)
-      << result.standardOutput;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    writeWorkingDirectory();
+    chmod(dir_.path().c_str(), 0755);
+    chmod(dir_.file(c.file).c_str(), runningAsRoot() ? 0600 : 0);
+    ProgramResult result = runProgram(program, command, dir_.options());
+    EXPECT_EQ(result.exitCode, 1);
+    std::size_t first = result.standardOutput.find(c.line);
+    EXPECT_NE(first, std::string::npos) << result.standardOutput;
+    EXPECT_EQ(result.standardOutput.find(c.line, first + 1), std::string::npos)
+        << "said twice:\n"
+        << result.standardOutput;
+    chmod(dir_.file(c.file).c_str(), 0644);
+  }
 }
 
 TEST_F(KorvanCheckTest, ARunningCallbookAnswersAndNamesTheCall) {

@@ -98,6 +98,21 @@ TEST(KorvanWpFbbTest, WhitePagesFbbBuiltFromABulletinAreListed) {
   EXPECT_EQ(ask("*AT B"), listing({{"Q4BBS", 1}, {"Q9BBS", 1}}, "AT", "B"));
   EXPECT_EQ(ask("*AT U"),
             listing({{"MYBBS", 1}, {"Q2BBS", 3}, {"Q3BBS", 1}}, "AT", "U"));
+
+  // The sysop's mistake: FBB's own file on line 2. The check tells it from
+  // its bytes and names the import above.
+  std::string own = host.whitePagesFile().string();
+  bbs.writeConfiguration(" ", own, own, "");
+  ProgramResult check = bbs.korvanWithArguments({"--check"});
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.standardOutput.find(
+                "is FBB's WP.SYS (records of 202 bytes, not 272), not "
+                "Korvan's white pages of 272-byte records: users would get "
+                "NUL bytes and garbage; make Korvan's with korvan-wp import "
+                "--from fbb -o WP.DAT " +
+                own + " and name WP.DAT on line 2\n"),
+            std::string::npos)
+      << check.standardOutput;
   host.stop();
 }
 

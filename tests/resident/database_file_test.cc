@@ -119,15 +119,19 @@ TEST(DatabaseFileTest, LoadLogsBadLinesAndWarningsAndSumsUp) {
   std::optional<LoadedDatabase> loaded =
       loadDatabaseFile({"EN.txt", CallbookFormat::kText, false}, log.log());
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(loaded->database->size(), 1u) << "a blank made line 1 an entry";
-  EXPECT_EQ(loaded->counts.malformed, 1u);
+  EXPECT_EQ(loaded->database->size(), 0u)
+      << "a ULS record is no call sign, blank or not";
+  EXPECT_EQ(loaded->counts.malformed, 2u);
+  EXPECT_TRUE(log.has("EN.txt:1: not a call sign (letters and digits, with a "
+                      "/ prefix or suffix); line skipped"))
+      << log.all();
   EXPECT_TRUE(log.has("EN.txt:2: no name after the call sign; line skipped"))
       << log.all();
   EXPECT_TRUE(log.has("warning: most lines of EN.txt hold a \"|\""))
       << log.all();
-  EXPECT_TRUE(loaded->summary.starts_with("loaded 1 entries from EN.txt in "))
+  EXPECT_TRUE(loaded->summary.starts_with("loaded 0 entries from EN.txt in "))
       << loaded->summary;
-  EXPECT_TRUE(loaded->summary.ends_with(" s, 1 malformed lines skipped"))
+  EXPECT_TRUE(loaded->summary.ends_with(" s, 2 malformed lines skipped"))
       << loaded->summary;
 }
 
