@@ -1,7 +1,5 @@
 #include "platform/resident_server_win32.h"
 
-#include <sddl.h>
-
 #include <atomic>
 #include <deque>
 #include <list>
@@ -44,7 +42,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
       // stop first.
       ServerSignals::queue(SIGTERM);
       if (stoppedEvent != nullptr) {
-        WaitForSingleObject(stoppedEvent, kStopGraceMs);
+        systemCalls().waitForSingleObject(stoppedEvent, kStopGraceMs);
       }
       return TRUE;
   }
@@ -126,7 +124,7 @@ bool someoneServes(const std::wstring& name) {
 }  // namespace
 
 ServerSignals::ServerSignals()
-    : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    : event_(systemCalls().createEvent(nullptr, TRUE, FALSE, nullptr)) {
   if (!event_.valid()) {
     throw ResidentFailure(
         withWindowsError("cannot catch console events", GetLastError()));
@@ -136,13 +134,13 @@ ServerSignals::ServerSignals()
     queuedSignals.clear();
     signalEvent = event_.get();
   }
-  stoppedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+  stoppedEvent = systemCalls().createEvent(nullptr, TRUE, FALSE, nullptr);
+  systemCalls().setConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 ServerSignals::~ServerSignals() {
-  if (stoppedEvent != nullptr) SetEvent(stoppedEvent);
-  SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+  if (stoppedEvent != nullptr) systemCalls().setEvent(stoppedEvent);
+  systemCalls().setConsoleCtrlHandler(onConsoleEvent, FALSE);
   std::lock_guard lock(signalMutex);
   signalEvent = nullptr;
 }
@@ -152,14 +150,14 @@ std::optional<int> ServerSignals::take() {
   if (queuedSignals.empty()) return std::nullopt;
   int signal = queuedSignals.front();
   queuedSignals.pop_front();
-  if (queuedSignals.empty()) ResetEvent(event_.get());
+  if (queuedSignals.empty()) systemCalls().resetEvent(event_.get());
   return signal;
 }
 
 void ServerSignals::queue(int signal) {
   std::lock_guard lock(signalMutex);
   queuedSignals.push_back(signal);
-  if (signalEvent != nullptr) SetEvent(signalEvent);
+  if (signalEvent != nullptr) systemCalls().setEvent(signalEvent);
 }
 
 std::unique_ptr<ResidentServer> claimResidentServer(
@@ -186,7 +184,7 @@ void ResidentServerWin32::open() { waiting_ = newInstance(true); }
 
 UniqueHandle ResidentServerWin32::newInstance(bool first) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(
+  if (!systemCalls().convertSecurityDescriptor(
           ownPipeSecurity().c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
     throw ResidentFailure(withWindowsError(
         "cannot make the security of " + name_, GetLastError()));
@@ -203,7 +201,7 @@ UniqueHandle ResidentServerWin32::newInstance(bool first) {
                                     PIPE_UNLIMITED_INSTANCES, kPipeBufferSize,
                                     kPipeBufferSize, 0, &security));
   DWORD error = GetLastError();
-  LocalFree(descriptor);
+  systemCalls().localFree(descriptor);
   if (!instance.valid()) {
     // The first instance is refused while another program holds the pipe.
     if (first && error == ERROR_ACCESS_DENIED) {
@@ -220,7 +218,8 @@ std::string ResidentServerWin32::serve(Multiplex& handler,
   ServerSignals& signals = *signals_;
   std::mutex handlerMutex;
   std::list<Worker> workers;
-  UniqueHandle connected(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  UniqueHandle connected(
+      systemCalls().createEvent(nullptr, TRUE, FALSE, nullptr));
   if (!connected.valid()) {
     throw ResidentFailure(withWindowsError(
         "cannot wait for callers on " + name_, GetLastError()));
@@ -241,13 +240,13 @@ std::string ResidentServerWin32::serve(Multiplex& handler,
     if (workers.size() >= options_.callerCount) {
       // More callers wait until an instance is free, as they wait for a
       // busy pipe.
-      WaitForSingleObject(signals.event(), kBusyPauseMs);
+      systemCalls().waitForSingleObject(signals.event(), kBusyPauseMs);
       stopSignal = takeSignals(signals, reload);
       continue;
     }
     if (!waiting_.valid()) waiting_ = newInstance(false);
     OVERLAPPED connecting{};
-    ResetEvent(connected.get());
+    systemCalls().resetEvent(connected.get());
     connecting.hEvent = connected.get();
     bool ready = false;
     if (systemCalls().connectNamedPipe(waiting_.get(), &connecting)) {
@@ -260,20 +259,22 @@ std::string ResidentServerWin32::serve(Multiplex& handler,
     }
     while (!ready && stopSignal == 0) {
       HANDLE watched[] = {signals.event(), connected.get()};
-      DWORD woken = WaitForMultipleObjects(2, watched, FALSE, INFINITE);
+      DWORD woken =
+          systemCalls().waitForMultipleObjects(2, watched, FALSE, INFINITE);
       if (woken == WAIT_OBJECT_0 + 1) {
         DWORD ignored = 0;
-        ready = GetOverlappedResult(waiting_.get(), &connecting, &ignored,
-                                    FALSE) != 0;
+        ready = systemCalls().getOverlappedResult(waiting_.get(), &connecting,
+                                                  &ignored, FALSE) != 0;
         if (!ready) break;
         continue;
       }
       stopSignal = takeSignals(signals, reload);
     }
     if (stopSignal != 0) {
-      CancelIoEx(waiting_.get(), &connecting);
+      systemCalls().cancelIo(waiting_.get(), &connecting);
       DWORD ignored = 0;
-      GetOverlappedResult(waiting_.get(), &connecting, &ignored, TRUE);
+      systemCalls().getOverlappedResult(waiting_.get(), &connecting, &ignored,
+                                        TRUE);
       break;
     }
     if (!ready) {

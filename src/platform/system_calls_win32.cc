@@ -24,6 +24,16 @@ constexpr SystemCalls kRealCalls = {
     ::ConnectNamedPipe,
     ::WaitNamedPipeW,
     ::GetNamedPipeServerProcessId,
+    ::CreateEventW,
+    ::SetEvent,
+    ::ResetEvent,
+    ::WaitForSingleObject,
+    ::WaitForMultipleObjects,
+    ::GetOverlappedResult,
+    ::CancelIoEx,
+    ::SetConsoleCtrlHandler,
+    ::ConvertStringSecurityDescriptorToSecurityDescriptorA,
+    ::LocalFree,
 };
 
 SystemCalls calls = kRealCalls;

@@ -5,6 +5,8 @@
 #define KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 namespace korvan {
 
@@ -29,6 +31,18 @@ struct SystemCalls {
   decltype(&::ConnectNamedPipe) connectNamedPipe;
   decltype(&::WaitNamedPipeW) waitNamedPipe;
   decltype(&::GetNamedPipeServerProcessId) getNamedPipeServerProcessId;
+  // Events, waits and the console's events, for the resident server.
+  decltype(&::CreateEventW) createEvent;
+  decltype(&::SetEvent) setEvent;
+  decltype(&::ResetEvent) resetEvent;
+  decltype(&::WaitForSingleObject) waitForSingleObject;
+  decltype(&::WaitForMultipleObjects) waitForMultipleObjects;
+  decltype(&::GetOverlappedResult) getOverlappedResult;
+  decltype(&::CancelIoEx) cancelIo;
+  decltype(&::SetConsoleCtrlHandler) setConsoleCtrlHandler;
+  decltype(&::ConvertStringSecurityDescriptorToSecurityDescriptorA)
+      convertSecurityDescriptor;
+  decltype(&::LocalFree) localFree;
 };
 
 // The table in use. Tests may replace entries and must put them back
