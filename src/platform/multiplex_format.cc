@@ -124,6 +124,19 @@ std::optional<Frame> decodeFrame(std::span<const std::uint8_t> frame,
   return decoded;
 }
 
+std::optional<Frame> readFrame(FrameKind expected,
+                               const ReadAllBytes& readAll) {
+  std::vector<std::uint8_t> bytes(kFrameHeaderSize);
+  if (!readAll(bytes)) return std::nullopt;
+  std::optional<std::size_t> body = frameBodyLength(bytes, expected);
+  if (!body) return std::nullopt;
+  bytes.resize(kFrameHeaderSize + *body);
+  if (!readAll(std::span(bytes).subspan(kFrameHeaderSize))) {
+    return std::nullopt;
+  }
+  return decodeFrame(bytes, expected);
+}
+
 std::string multiplexIdName(std::uint8_t id) {
   char text[8];
   std::snprintf(text, sizeof text, "%02Xh", id);

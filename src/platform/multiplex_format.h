@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -90,6 +91,15 @@ std::optional<std::size_t> frameBodyLength(std::span<const std::uint8_t> header,
 // A complete frame (header and body, nothing more), or nothing.
 std::optional<Frame> decodeFrame(std::span<const std::uint8_t> frame,
                                  FrameKind expected);
+
+// Fills the whole of bytes from the peer before the deadline, or fails.
+using ReadAllBytes = std::function<bool(std::span<std::uint8_t> bytes)>;
+
+// Reads one frame of the expected kind through readAll: the header, then
+// no more than it announces, so that a peer can never make the reader hold
+// more than kFrameLimit bytes. Nothing when the peer fails or the frame is
+// malformed.
+std::optional<Frame> readFrame(FrameKind expected, const ReadAllBytes& readAll);
 
 // A multiplex id as logs name it: two upper-case hexadecimal digits and "h"
 // ("99h").

@@ -7,16 +7,10 @@ namespace korvan {
 namespace {
 
 std::optional<Frame> receiveAnswer(int fd, Deadline deadline) {
-  std::vector<std::uint8_t> bytes(kFrameHeaderSize);
-  if (!receiveAllBefore(fd, bytes, deadline)) return std::nullopt;
-  std::optional<std::size_t> body = frameBodyLength(bytes, FrameKind::kAnswer);
-  if (!body) return std::nullopt;
-  bytes.resize(kFrameHeaderSize + *body);
-  if (!receiveAllBefore(fd, std::span(bytes).subspan(kFrameHeaderSize),
-                        deadline)) {
-    return std::nullopt;
-  }
-  return decodeFrame(bytes, FrameKind::kAnswer);
+  return readFrame(FrameKind::kAnswer,
+                   [fd, deadline](std::span<std::uint8_t> bytes) {
+                     return receiveAllBefore(fd, bytes, deadline);
+                   });
 }
 
 }  // namespace

@@ -9,16 +9,10 @@ namespace korvan {
 namespace {
 
 std::optional<Frame> readAnswer(HANDLE pipe, Deadline deadline) {
-  std::vector<std::uint8_t> bytes(kFrameHeaderSize);
-  if (!readAllBefore(pipe, bytes, deadline)) return std::nullopt;
-  std::optional<std::size_t> body = frameBodyLength(bytes, FrameKind::kAnswer);
-  if (!body) return std::nullopt;
-  bytes.resize(kFrameHeaderSize + *body);
-  if (!readAllBefore(pipe, std::span(bytes).subspan(kFrameHeaderSize),
-                     deadline)) {
-    return std::nullopt;
-  }
-  return decodeFrame(bytes, FrameKind::kAnswer);
+  return readFrame(FrameKind::kAnswer,
+                   [pipe, deadline](std::span<std::uint8_t> bytes) {
+                     return readAllBefore(pipe, bytes, deadline);
+                   });
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ class ResidentServer {
                             const std::function<void()>& reload) = 0;
 };
 
+// The signal that stops a server as its log names it: "SIGTERM", "SIGINT",
+// else "signal N".
+std::string stopSignalName(int signal);
+
 // Claims the id for this program before anything slow is done: the place
 // for callers is made ready (refused when it cannot be trusted) and nobody
 // may already answer under the id. From here on, requests to stop or load

@@ -159,12 +159,6 @@ ResidentServerOptions withDirectory(ResidentServerOptions options) {
   return options;
 }
 
-std::string signalName(int signal) {
-  if (signal == SIGTERM) return "SIGTERM";
-  if (signal == SIGINT) return "SIGINT";
-  return "signal " + std::to_string(signal);
-}
-
 }  // namespace
 
 ServerSignals::ServerSignals() : previousWriteEnd_(signalQueueWriteEnd) {
@@ -325,7 +319,7 @@ std::string ResidentServerPosix::serve(Multiplex& handler,
     }
 
     while (std::optional<int> signal = signals.take()) {
-      if (*signal != SIGHUP) return signalName(*signal);
+      if (*signal != SIGHUP) return stopSignalName(*signal);
       reload();
     }
 

@@ -55,18 +55,10 @@ struct Worker {
 };
 
 std::optional<Frame> readCall(HANDLE pipe, Deadline deadline) {
-  std::vector<std::uint8_t> bytes(kFrameHeaderSize);
-  if (!readAllBefore(pipe, bytes, deadline)) return std::nullopt;
-  // No more than the header announces, so a caller can never make the
-  // server hold more than kFrameLimit bytes for it.
-  std::optional<std::size_t> body = frameBodyLength(bytes, FrameKind::kCall);
-  if (!body) return std::nullopt;
-  bytes.resize(kFrameHeaderSize + *body);
-  if (!readAllBefore(pipe, std::span(bytes).subspan(kFrameHeaderSize),
-                     deadline)) {
-    return std::nullopt;
-  }
-  return decodeFrame(bytes, FrameKind::kCall);
+  return readFrame(FrameKind::kCall,
+                   [pipe, deadline](std::span<std::uint8_t> bytes) {
+                     return readAllBefore(pipe, bytes, deadline);
+                   });
 }
 
 // A handler that fails leaves the caller without an answer, which the caller
@@ -100,12 +92,6 @@ int takeSignals(ServerSignals& signals, const std::function<void()>& reload) {
 
 std::string withWindowsError(const std::string& what, DWORD error) {
   return what + ": Windows error " + std::to_string(error);
-}
-
-std::string signalName(int signal) {
-  if (signal == SIGTERM) return "SIGTERM";
-  if (signal == SIGINT) return "SIGINT";
-  return "signal " + std::to_string(signal);
 }
 
 ResidentServerOptions withPrefix(ResidentServerOptions options) {
@@ -291,7 +277,7 @@ std::string ResidentServerWin32::serve(Multiplex& handler,
         });
   }
   reap(true);
-  return signalName(stopSignal);
+  return stopSignalName(stopSignal);
 }
 
 }  // namespace korvan
