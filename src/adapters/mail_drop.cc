@@ -3,18 +3,18 @@
 #include <utility>
 
 namespace korvan {
-namespace {
-
-Text directoryOf(const Text& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == Text::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+Text fbbLockPathOf(std::string_view importPath) {
+  std::size_t nameStart = importPath.rfind('/');
+  nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
+  std::size_t dot = importPath.rfind('.');
+  if (dot == std::string_view::npos || dot < nameStart) {
+    dot = importPath.size();
+  }
+  return Text(importPath.substr(0, dot)) + ".lck";
 }
 
-}  // namespace
-
 FbbMailDrop::FbbMailDrop(Text importPath, std::chrono::milliseconds lockWait)
-    : lockPath_(directoryOf(importPath) + "/mail.lck"),
+    : lockPath_(fbbLockPathOf(importPath)),
       file_(lockedAppendFile(std::move(importPath), lockPath_, lockWait)) {}
 
 Text FbbMailDrop::post(std::string_view message) {

@@ -20,7 +20,13 @@ class MailDrop {
   virtual Text post(std::string_view message) = 0;
 };
 
-// FBB's import file, under the lock FBB takes for it: mail.lck beside it.
+// The lock FBB takes for its import file: the file's name with its
+// extension replaced by ".lck" (mail.in -> mail.lck, OTHER.IN -> OTHER.lck,
+// mail.in.x -> mail.in.lck), or ".lck" added to a name without one
+// (mailin -> mailin.lck). A dot in a directory's name is no extension.
+Text fbbLockPathOf(std::string_view importPath);
+
+// FBB's import file, under the lock FBB takes for it.
 class FbbMailDrop : public MailDrop {
  public:
   FbbMailDrop(Text importPath, std::chrono::milliseconds lockWait);

@@ -5,6 +5,7 @@
 // installed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -33,9 +34,15 @@ class AdaptersUnderFbbTest : public ::testing::Test {
       GTEST_SKIP() << "Debian's fbb is not installed (" << FbbHost::kProgram
                    << ")";
     }
+  }
+
+  // FBB with korvan-mail as its server KORVAN and korvan-pg as its PG
+  // program korvan.
+  void startHost(const std::string& importFileName = "mail.in") {
     FbbOptions options;
     options.configuration = {"server = KORVAN korvan-mail Korvan white pages"};
     options.environment["KORVAN_BBS"] = bbs_.path();
+    options.importFileName = importFileName;
     host_ = std::make_unique<FbbHost>(fbb_.path() / "fbb", options);
     host_->linkServer("korvan-mail", builtProgram("korvan-mail"));
     host_->linkPg("korvan", builtProgram("korvan-pg"));
@@ -48,6 +55,7 @@ class AdaptersUnderFbbTest : public ::testing::Test {
 };
 
 TEST_F(AdaptersUnderFbbTest, APrivateMessageToKorvanIsAnsweredWithTheListing) {
+  startHost();
   ASSERT_TRUE(host_->queueMail("SP KORVAN < Q1ABC\nAT U\nplease\n/EX\n"));
   ASSERT_TRUE(host_->importNow()) << host_->log();
 
@@ -66,7 +74,27 @@ TEST_F(AdaptersUnderFbbTest, APrivateMessageToKorvanIsAnsweredWithTheListing) {
   EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
 }
 
+// FBB locks a renamed import file by its own name (other.lck); a mail.lck
+// beside it is no lock of FBB's, and korvan-mail does not wait for it.
+TEST_F(AdaptersUnderFbbTest, ARenamedImportFileIsAnsweredUnderItsOwnLock) {
+  startHost("other.in");
+  const std::filesystem::path strayLock =
+      host_->importFile().parent_path() / "mail.lck";
+  testing::writeFile(strayLock.string(), "");
+  ASSERT_TRUE(host_->queueMail("SP KORVAN < Q1ABC\nAT U\nplease\n/EX\n"));
+  ASSERT_TRUE(host_->importNow()) << host_->log();
+
+  std::vector<FbbMessage> replies = host_->waitForMessagesTo("Q1ABC");
+  ASSERT_EQ(replies.size(), 1u) << host_->log();
+  EXPECT_EQ(replies[0].body, bbs_.korvanReply("<Q1ABC> *AT U"));
+  EXPECT_EQ(host_->log().find("korvan-mail:"), std::string::npos)
+      << host_->log();
+  EXPECT_FALSE(std::filesystem::exists(host_->importLock()));
+  EXPECT_TRUE(std::filesystem::exists(strayLock));
+}
+
 TEST_F(AdaptersUnderFbbTest, ATelnetUserTypingPgKorvanGetsTheListingsLines) {
+  startHost();
   std::unique_ptr<FbbUser> user = host_->login("Q1ABC");
   ASSERT_NE(user, nullptr) << host_->log();
   std::string answer = user->command("PG KORVAN AT U");

@@ -99,7 +99,7 @@ TEST_F(FbbHostTest, ServerAnswersPrivateMessageThroughImportFile) {
       startHost({{"server = KORVAN korvan-mail Korvan white pages"},
                  {{"KORVAN_BBS", (temp_.path() / "bbs").string()}}});
   const std::string importFile = host.importFile().string();
-  const std::string lock = host.importFile().parent_path() / "mail.lck";
+  const std::string lock = host.importLock().string();
   // The server keeps what FBB gave it and answers under FBB's lock.
   host.writeServer("korvan-mail",
                    "#!/bin/sh\n"

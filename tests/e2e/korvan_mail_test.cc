@@ -130,6 +130,27 @@ TEST_F(KorvanMailTest, FbbsLockIsWaitedForAndNoHalfMessageIsSeen) {
       replyMessage("Q1ABC", "Korvan: AT U", bbs_.korvanReply("<Q1ABC> *AT U")));
 }
 
+// FBB's lock follows its import file's name: other.in is locked by
+// other.lck, and a mail.lck beside it is not FBB's.
+TEST_F(KorvanMailTest, ARenamedImportFileIsLockedByItsOwnName) {
+  std::string otherIn = dir_.file("fbb/data/mail/other.in");
+  writeFile(dir_.file("fbb/conf/fbb.conf"),
+            "version = FBB7.0.11\nimport = " + otherIn + "\n");
+  writeFile(dir_.file("fbb/data/mail/mail.lck"), "");
+  writeFile(dir_.file("fbb/data/mail/other.lck"), "");
+  writeFile(serverFile(), "SP KORVAN < Q1ABC\nAT U\n\r\n/EX\n");
+  BackgroundProgram mail("/bin/sh", fbbCommand(), fbbOptions());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fileExists(otherIn)) << "written while FBB held other.lck";
+  std::filesystem::remove(dir_.file("fbb/data/mail/other.lck"));
+  ProgramResult result = mail.wait();
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(readFile(otherIn), replyMessage("Q1ABC", "Korvan: AT U",
+                                            bbs_.korvanReply("<Q1ABC> *AT U")));
+  EXPECT_FALSE(fileExists(dir_.file("fbb/data/mail/other.lck")));
+  EXPECT_TRUE(fileExists(dir_.file("fbb/data/mail/mail.lck")));
+}
+
 TEST_F(KorvanMailTest, TheMailInOptionWinsOverFbbConf) {
   std::string elsewhere = dir_.file("elsewhere.in");
   ProgramResult result =

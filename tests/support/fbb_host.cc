@@ -149,7 +149,11 @@ fs::path FbbHost::dataDirectory() const { return root_ / "data"; }
 fs::path FbbHost::serverDirectory() const { return root_ / "server"; }
 fs::path FbbHost::pgDirectory() const { return root_ / "pg"; }
 fs::path FbbHost::importFile() const {
-  return dataDirectory() / "mail" / "mail.in";
+  return dataDirectory() / "mail" / options_.importFileName;
+}
+
+fs::path FbbHost::importLock() const {
+  return fs::path(importFile()).replace_extension(".lck");
 }
 fs::path FbbHost::whitePagesFile() const {
   return dataDirectory() / "wp" / "wp.sys";
@@ -358,7 +362,7 @@ std::string FbbHost::log() {
 
 bool FbbHost::queueMail(std::string_view text,
                         std::chrono::milliseconds timeout) {
-  const fs::path lock = importFile().parent_path() / "mail.lck";
+  const fs::path lock = importLock();
   int fd = -1;
   bool locked = waitUntil(Clock::now() + timeout, [&] {
     fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

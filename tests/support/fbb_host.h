@@ -11,6 +11,16 @@
 //   About 1 s.
 // - start() is ready when the log says "xfbbd ready and running" (about
 //   1 s); stop() sends SIGTERM and waits (exit status 1, a few ms).
+// - Before importing, FBB looks for a lock named as its import file with
+//   the extension replaced by ".lck" (mail.in: mail.lck, other.in:
+//   other.lck, OTHER.IN: OTHER.lck, mail.in.x: mail.in.lck), or ".lck"
+//   added to a name without one (otherin: otherin.lck), and waits while it
+//   is there: it imports while mail.lck is held beside other.in, and waits
+//   while other.lck is. Then it creates its own lock with O_EXCL, named
+//   from the last dot of the whole path: the same file, but for a name
+//   without an extension in a directory with a dot (sub.d/imp: it looks
+//   for sub.d/imp.lck, then creates sub.lck, and skips the import while
+//   sub.lck is there).
 // - FBB imports its import file (mail.in) when the clock enters a new
 //   minute, and at once after any server program has run (the built-in
 //   servers do not count). importNow() logs in as kImportCall and sends a
@@ -55,6 +65,9 @@ struct FbbOptions {
   // The environment of xfbbd, and so of its servers and PG programs (e.g.
   // KORVAN_BBS), beside FBBCONF, which the host sets.
   std::map<std::string, std::string> environment;
+  // The import file's name in data/mail. FBB locks it by the same name with
+  // the extension ".lck" (mail.lck).
+  std::string importFileName = "mail.in";
 };
 
 // One message as FBB stored it: its index record and its text.
@@ -155,9 +168,9 @@ class FbbHost {
               const std::filesystem::path& target) const;
 
   // Appends text (messages in FBB's import form: "SP TO < FROM", title,
-  // body lines, "/EX") to the import file under FBB's lock (mail.lck
-  // created exclusively beside it); false when the lock stays held past
-  // the timeout.
+  // body lines, "/EX") to the import file under FBB's lock (importLock()
+  // created exclusively); false when the lock stays held past the
+  // timeout.
   bool queueMail(std::string_view text,
                  std::chrono::milliseconds timeout = kTimeout);
   // Makes FBB import the import file now (see above) and waits until it
@@ -197,6 +210,7 @@ class FbbHost {
   std::filesystem::path serverDirectory() const;    // server
   std::filesystem::path pgDirectory() const;        // pg
   std::filesystem::path importFile() const;         // data/mail/mail.in
+  std::filesystem::path importLock() const;         // data/mail/mail.lck
   std::filesystem::path whitePagesFile() const;     // data/wp/wp.sys
   // data/mail/mailD/m_NNNNNN.mes
   std::filesystem::path messageFile(std::int64_t number) const;

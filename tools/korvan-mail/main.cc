@@ -35,7 +35,8 @@ An FBB server: FBB runs it with the file of a private message to KORVAN. The
 request is the title (AT [type], TO [type], ?, H or I), or the first body line
 that holds one. The reply korvan writes for it, from the BBS directory
 (--bbs DIR, else KORVAN_BBS, else /var/lib/korvan/bbs), goes back to the
-sender as a message appended to FBB's import file under FBB's lock mail.lck:
+sender as a message appended to FBB's import file under FBB's lock (the
+import file's name with the extension .lck, mail.lck for mail.in):
 --mail-in FILE, else the import line of fbb.conf (FBBCONF, else
 /etc/ax25/fbb/fbb.conf). The server file is then removed. Exit code 0: the
 reply is queued; 1: trouble, told on standard error; 2: usage.
