@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "callbook/callbook.h"
+#include "check/error_log_entries.h"
 #include "check/white_pages_form.h"
 #include "driver/configuration.h"
 #include "driver/dispatcher.h"
 #include "driver/help_reply.h"
+#include "errors/error_log.h"
 #include "errors/error_messages.h"
 #include "errors/run_error.h"
 #include "platform/file_system.h"
@@ -83,6 +85,7 @@ class BbsDirectoryCheck {
       checkWhitePagesFile(configuration->whitePagesFilePath, !copied);
     }
     checkCallbook();
+    reportErrorLog(configuration);
     return std::move(report_);
   }
 
@@ -496,6 +499,95 @@ class BbsDirectoryCheck {
     } else {
       say(Verdict::kFine, subject, quoted(name));
     }
+  }
+
+  // The newest entries of ERROR.LOG, each with what its number means and
+  // the file a run would open at that step as configured now.
+  void reportErrorLog(const std::optional<Configuration>& configuration) {
+    constexpr std::size_t kNewestShown = 5;
+    if (fileSystem_.findNormalFile(kErrorLogName).empty()) {
+      say(Verdict::kFine, "ERROR.LOG",
+          "not there: no run here has logged a failure");
+      return;
+    }
+    ErrorLogTail tail;
+    try {
+      tail = readErrorLogTail(fileSystem_, kErrorLogName, kNewestShown);
+    } catch (const RunError& error) {
+      say(Verdict::kProblem, "ERROR.LOG",
+          "cannot be read: " + failureWords(error.number()));
+      return;
+    }
+    if (tail.entries == 0) {
+      say(Verdict::kFine, "ERROR.LOG", "holds no entry");
+      return;
+    }
+    say(Verdict::kNote, "ERROR.LOG",
+        std::to_string(tail.entries) +
+            (tail.entries == 1 ? " entry" : " entries") +
+            (tail.entries > tail.newest.size()
+                 ? "; the newest " + std::to_string(tail.newest.size()) +
+                       " follow, newest first"
+                 : ", newest first"));
+    std::uint64_t number = tail.entries;
+    for (const LoggedFailure& failure : tail.newest) {
+      FailureMeaning meaning = failureMeaning(failure);
+      std::string finding =
+          failureWords(failure.number) + ": " + std::string(meaning.meaning);
+      if (!meaning.steps.empty()) {
+        finding += "; at that step a run now";
+        for (std::size_t i = 0; i < meaning.steps.size(); ++i) {
+          finding += (i == 0 ? " " : ", or ") +
+                     stepFile(meaning.steps[i], configuration);
+        }
+      }
+      say(Verdict::kNote,
+          "ERROR.LOG entry " + std::to_string(number--) + " of " +
+              std::to_string(tail.entries),
+          finding);
+    }
+  }
+
+  // What a run does at the step, and with which file as configured now.
+  std::string stepFile(RunStep step,
+                       const std::optional<Configuration>& configuration) {
+    std::string here = inspection_.workingDirectory();
+    switch (step) {
+      case RunStep::kStaleReply:
+        return "deletes the stale reply file the request names (NAME.OUT "
+               "in " +
+               here + "), before it reads KORVAN.CFG";
+      case RunStep::kConfiguration:
+        return "reads KORVAN.CFG in " + here;
+      case RunStep::kReplyFile:
+        return "writes the reply file NAME.OUT in " + here;
+      default:
+        break;
+    }
+    if (!configuration) {
+      return "opens a file KORVAN.CFG names, and KORVAN.CFG cannot be read "
+             "now";
+    }
+    const Text& from = configuration->whitePagesFilePath;
+    const Text& to = configuration->workingCopyPath;
+    switch (step) {
+      case RunStep::kWorkingCopy:
+        if (from == to) return "makes no working copy (line 3 is line 2)";
+        return "copies " + namedHere(from) + " to " + namedHere(to);
+      case RunStep::kHelpFile:
+        return "reads the help file " +
+               namedHere(configuration->homeDirectory + Text(kHelpFileName));
+      default:
+        return "reads the white pages " + namedHere(to);
+    }
+  }
+
+  // "\"WP.DAT\" (here /var/bbs/WP.DAT)".
+  std::string namedHere(const Text& name) {
+    PathFacts facts = inspection_.inspect(name);
+    if (!facts.problem.empty())
+      return quoted(name) + " (" + facts.problem + ")";
+    return quoted(name) + " (here " + facts.hostPath + ")";
   }
 
   Platform& platform_;

@@ -3,12 +3,12 @@
 namespace korvan {
 
 Text errorLogEntry(int number, std::string_view lastFileOpened) {
-  Text entry = "*** Korvan *** Execution error #" + numberInText(number);
+  Text entry = Text(kErrorLogEntryStart) + numberInText(number);
   entry += kLineEnd;
   entry += kLineEnd;
   entry += kLineEnd;
   if (!lastFileOpened.empty()) {
-    entry += "Last file opened ";
+    entry += kErrorLogLastFile;
     entry += lastFileOpened;
     entry += kLineEnd;
   }

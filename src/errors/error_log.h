@@ -11,6 +11,11 @@
 namespace korvan {
 
 inline constexpr std::string_view kErrorLogName = "ERROR.LOG";
+// How an entry's first line begins (the number follows), and its line that
+// names the last file opened.
+inline constexpr std::string_view kErrorLogEntryStart =
+    "*** Korvan *** Execution error #";
+inline constexpr std::string_view kErrorLogLastFile = "Last file opened ";
 
 // The lines of one entry, each ended by CR LF: the error line, two empty
 // lines, "Last file opened ..." when a file has been named, and a rule.
