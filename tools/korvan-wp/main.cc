@@ -4,6 +4,7 @@
 // records that hold a call. The arguments and the commands live in the
 // wptool library; this wires them to the standard streams.
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -53,7 +54,13 @@ int run(const WpArguments& arguments) {
 }  // namespace
 }  // namespace korvan
 
+// An allocation failure anywhere ends the run with a message, never an
+// abort; an output file begun is dropped on the way, so nothing is written.
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  return korvan::run(korvan::parseWpArguments(args, korvan::today()));
+  try {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    return korvan::run(korvan::parseWpArguments(args, korvan::today()));
+  } catch (const std::bad_alloc&) {
+    return korvan::fail(std::cerr, "not enough memory; nothing was written");
+  }
 }
