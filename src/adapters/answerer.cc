@@ -1,23 +1,98 @@
 #include "adapters/answerer.h"
 
+#include <vector>
+
 #include "driver/request_line.h"
 #include "driver/run_cycle.h"
 #include "errors/run_error.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
 
 namespace korvan {
+namespace {
 
-Text noReplyTrouble(std::string_view callSign, const Request& request) {
-  Text text = "korvan left no reply for ";
-  return text.append(callSign).append("'s ").append(requestWords(request)) +
-         " (its console lines and ERROR.LOG in the BBS directory tell why)";
+// A console that keeps the text a run writes, its lines joined by "; ".
+class KeptConsole : public Console {
+ public:
+  void write(std::string_view text) override { text_.append(text); }
+  void bell() override {}
+  void clearScreen() override {}
+  void placeCursor(CursorPosition) override {}
+  std::optional<CursorPosition> cursor() override { return std::nullopt; }
+
+  Text lines() const {
+    Text joined;
+    for (std::string_view line : splitLines(text_)) {
+      Text trimmed = trim(line);
+      if (trimmed.empty()) continue;
+      if (!joined.empty()) joined += "; ";
+      joined += trimmed;
+    }
+    return joined;
+  }
+
+ private:
+  static std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t end;
+         (end = text.find_first_of("\r\n")) != std::string_view::npos;) {
+      lines.push_back(text.substr(0, end));
+      text.remove_prefix(end + 1);
+    }
+    lines.push_back(text);
+    return lines;
+  }
+
+  Text text_;
+};
+
+}  // namespace
+
+Text unavailableTrouble(std::string_view problem) {
+  Text text(problem);
+  return text.append(
+      "; users are told the service is not available (korvan --check in the "
+      "BBS directory tells what to mend)");
 }
 
-std::optional<Text> KorvanAnswerer::answer(std::string_view callSign,
-                                           const Request& request) {
+Text noReplyTrouble(std::string_view callSign, const Request& request,
+                    std::string_view korvanSaid) {
+  Text text = "korvan left no reply for ";
+  text.append(callSign).append("'s ").append(requestWords(request));
+  if (korvanSaid.empty()) {
+    text.append(" and wrote nothing on its console (see ERROR.LOG)");
+  } else {
+    text.append(": ").append(korvanSaid);
+  }
+  return unavailableTrouble(text);
+}
+
+Answer KorvanAnswerer::answer(std::string_view callSign,
+                              const Request& request) {
   Text name = names_.next();
-  runKorvan(platform_, requestLineFor(name, callSign, request));
-  return takeReplyFile(replyFileNameFor(name));
+  KeptConsole console;
+  Platform platform = platform_;
+  platform.console = &console;
+  runKorvan(platform, requestLineFor(name, callSign, request));
+  Answer answer{takeReplyFile(replyFileNameFor(name)), {}};
+  if (!answer.reply) {
+    answer.trouble = noReplyTrouble(callSign, request, console.lines());
+  }
+  return answer;
+}
+
+Answer UnavailableAnswerer::answer(std::string_view callSign,
+                                   const Request& request) {
+  Text text(callSign);
+  text.append("'s ").append(requestWords(request)).append(": ");
+  return {std::nullopt, unavailableTrouble(text + problem_)};
+}
+
+std::unique_ptr<Answerer> answererIn(std::string_view bbsDirectory,
+                                     HostAccess& host, Platform& platform) {
+  Text problem = host.enterDirectory(bbsDirectory);
+  if (!problem.empty()) return std::make_unique<UnavailableAnswerer>(problem);
+  return std::make_unique<KorvanAnswerer>(platform, host.processNumber());
 }
 
 std::optional<Text> KorvanAnswerer::takeReplyFile(std::string_view name) {

@@ -3,26 +3,46 @@
 #ifndef KORVAN_ADAPTERS_ANSWERER_H_
 #define KORVAN_ADAPTERS_ANSWERER_H_
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
 #include "adapters/request_words.h"
 #include "common/text.h"
+#include "platform/host_access.h"
 #include "platform/platform.h"
 
 namespace korvan {
 
+// What a request got.
+struct Answer {
+  std::optional<Text> reply;  // the reply file's bytes
+  // Without a reply: why, in korvan's own words (noReplyTrouble), for the
+  // sysop's log.
+  Text trouble;
+};
+
 class Answerer {
  public:
   virtual ~Answerer() = default;
-  // The reply for the user's request, or nothing when korvan left no reply
-  // file (its console and ERROR.LOG tell why).
-  virtual std::optional<Text> answer(std::string_view callSign,
-                                     const Request& request) = 0;
+  // The reply for the user's request, or the trouble when korvan left no
+  // reply file.
+  virtual Answer answer(std::string_view callSign, const Request& request) = 0;
 };
 
-// The trouble when korvan left no reply file, in plain words.
-Text noReplyTrouble(std::string_view callSign, const Request& request);
+// The one line a user gets when Korvan cannot answer (korvan's run failed,
+// the BBS directory cannot be entered); the sysop's log says why.
+inline constexpr std::string_view kUnavailable =
+    "Korvan white pages are not available just now; the sysop has been told.";
+
+// The sysop's log line for a request without a reply: who asked what and
+// what korvan's console said (its console line, else a pointer to
+// ERROR.LOG), with unavailableTrouble's ending.
+Text noReplyTrouble(std::string_view callSign, const Request& request,
+                    std::string_view korvanSaid);
+// A problem that keeps every request from an answer, for the sysop's log:
+// the problem, that users are told, and where to look: korvan --check.
+Text unavailableTrouble(std::string_view problem);
 
 // Reply names unique to the process and the request: "K<process>N<count>",
 // which korvan turns into K<process>N<count>.OUT in the current directory.
@@ -38,13 +58,14 @@ class ReplyNames {
 };
 
 // Runs korvan's run cycle in this process, in the current directory (the
-// BBS directory), and takes its reply file: read, then removed.
+// BBS directory), and takes its reply file: read, then removed. What the run
+// writes on the console is kept for the trouble, not shown: a host's log
+// gets one line, without a terminal's control sequences.
 class KorvanAnswerer : public Answerer {
  public:
   KorvanAnswerer(Platform& platform, unsigned long processNumber)
       : platform_(platform), names_(processNumber) {}
-  std::optional<Text> answer(std::string_view callSign,
-                             const Request& request) override;
+  Answer answer(std::string_view callSign, const Request& request) override;
 
  private:
   std::optional<Text> takeReplyFile(std::string_view name);
@@ -52,6 +73,22 @@ class KorvanAnswerer : public Answerer {
   Platform& platform_;
   ReplyNames names_;
 };
+
+// Has no reply for any request, for one reason (a BBS directory that cannot
+// be entered): every user is told Korvan is not available.
+class UnavailableAnswerer : public Answerer {
+ public:
+  explicit UnavailableAnswerer(Text problem) : problem_(std::move(problem)) {}
+  Answer answer(std::string_view callSign, const Request& request) override;
+
+ private:
+  Text problem_;
+};
+
+// The answerer for a program's requests: korvan's, in the BBS directory
+// once it is entered, else the unavailable one with the reason.
+std::unique_ptr<Answerer> answererIn(std::string_view bbsDirectory,
+                                     HostAccess& host, Platform& platform);
 
 }  // namespace korvan
 

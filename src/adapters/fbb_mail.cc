@@ -1,25 +1,12 @@
 #include "adapters/fbb_mail.h"
 
-#include <vector>
-
 namespace korvan {
 namespace {
 
-// The file's lines, each without its LF or CR LF.
-std::vector<std::string_view> linesOf(std::string_view content) {
-  std::vector<std::string_view> lines;
-  while (!content.empty()) {
-    std::size_t end = content.find(kLineFeed);
-    std::string_view line = content.substr(0, end);
-    if (!line.empty() && line.back() == kCarriageReturn) line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    content.remove_prefix(end + 1);
-  }
-  return lines;
-}
+constexpr std::string_view kEndWord = "/EX";
+constexpr std::string_view kCtrlZText = "^Z";
 
-bool isEndLine(std::string_view line) { return trim(line) == "/EX"; }
+bool isEndLine(std::string_view line) { return trim(line) == kEndWord; }
 
 // "SP KORVAN < CALL": the word after "<".
 std::optional<Text> senderOf(std::string_view header) {
@@ -38,53 +25,147 @@ std::optional<Request> requestIn(std::string_view line) {
   return words.request;
 }
 
+bool endsFbbsMessage(std::string_view line) {
+  return upperCase(line.substr(0, kEndWord.size())) == kEndWord;
+}
+
+bool isKeptAsText(std::string_view line) {
+  return !endsFbbsMessage(line) && line.find(kCtrlZ) == std::string_view::npos;
+}
+
+// The line as FBB keeps it as text (see bodyLinesKeptAsText).
+Text keptAsText(std::string_view line) {
+  Text kept;
+  if (endsFbbsMessage(line)) kept += kBlank;
+  for (char c : line) {
+    if (c == kCtrlZ) {
+      kept += kCtrlZText;
+    } else {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
+// Hands each line of the body, with its line end, to take.
+template <typename Take>
+void forEachLine(std::string_view body, Take&& take) {
+  while (!body.empty()) {
+    std::size_t end = body.find(kLineFeed);
+    std::size_t length = end == std::string_view::npos ? body.size() : end + 1;
+    take(body.substr(0, length));
+    body.remove_prefix(length);
+  }
+}
+
 }  // namespace
 
+void BoundedLines::keep(std::string_view part) {
+  started_ = started_ || !part.empty();
+  if (line_.size() < longest_) {
+    line_.append(part.substr(0, longest_ - line_.size()));
+  }
+}
+
+Text BoundedLines::completeLine() {
+  Text line = std::move(line_);
+  line_.clear();
+  started_ = false;
+  if (!line.empty() && line.back() == kCarriageReturn) line.pop_back();
+  return line;
+}
+
+std::optional<Text> BoundedLines::rest() {
+  if (!started_) return std::nullopt;
+  return completeLine();
+}
+
+bool ServerFileReader::take(std::string_view bytes) {
+  return lines_.take(bytes,
+                     [this](std::string_view line) { return takeLine(line); });
+}
+
+bool ServerFileReader::takeLine(std::string_view line) {
+  ++lineCount_;
+  if (lineCount_ == 1) {
+    header_ = Text(line.substr(0, 80));
+    sender_ = senderOf(line);
+    return sender_.has_value();
+  }
+  if (lineCount_ > 2 && isEndLine(line)) {
+    ended_ = true;
+    return false;
+  }
+  request_ = requestIn(line);
+  return !request_;
+}
+
+ServerFileReading ServerFileReader::finish() {
+  if (!ended_ && !request_) {
+    if (std::optional<Text> last = lines_.rest()) takeLine(*last);
+  }
+  if (lineCount_ > 0 && !sender_) {
+    return {std::nullopt,
+            "the first line names no sender call sign: " + header_};
+  }
+  if (lineCount_ < 2) return {std::nullopt, "the file holds no message"};
+  return {ServerMessage{*sender_, request_}, {}};
+}
+
 ServerFileReading readServerFile(std::string_view content) {
-  std::vector<std::string_view> lines = linesOf(content);
-  if (lines.size() < 2) return {std::nullopt, "the file holds no message"};
-  std::optional<Text> sender = senderOf(lines[0]);
-  if (!sender) {
-    return {std::nullopt, "the first line names no sender call sign: " +
-                              Text(lines[0].substr(0, 80))};
-  }
-  ServerMessage message{*sender, requestIn(lines[1])};
-  for (std::size_t i = 2; i < lines.size() && !message.request; ++i) {
-    if (isEndLine(lines[i])) break;
-    message.request = requestIn(lines[i]);
-  }
-  return {message, {}};
+  ServerFileReader reader;
+  reader.take(content);
+  return reader.finish();
+}
+
+bool FbbConfReader::take(std::string_view bytes) {
+  taken_ += bytes.size();
+  if (taken_ > kLongestConf) return false;
+  return lines_.take(bytes,
+                     [this](std::string_view line) { return takeLine(line); });
+}
+
+bool FbbConfReader::takeLine(std::string_view line) {
+  if (line.empty() || line[0] == '#') return true;
+  std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return true;
+  Text key = lowerCase(trim(line.substr(0, equals)));
+  if (key.compare(0, 4, "impo") != 0) return true;
+  Text value = trim(line.substr(equals + 1));
+  if (!value.empty()) path_ = value;
+  return true;
+}
+
+std::optional<Text> FbbConfReader::importPath() {
+  if (taken_ > kLongestConf) return std::nullopt;
+  if (std::optional<Text> last = lines_.rest()) takeLine(*last);
+  return path_;
 }
 
 Text importPathOf(std::string_view fbbConf) {
-  Text path(kDefaultImportPath);
-  for (std::string_view line : linesOf(fbbConf)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    Text key = lowerCase(trim(line.substr(0, equals)));
-    if (key.compare(0, 4, "impo") != 0) continue;
-    Text value = trim(line.substr(equals + 1));
-    if (!value.empty()) path = value;
-  }
-  return path;
+  FbbConfReader reader;
+  reader.take(fbbConf);
+  return reader.importPath().value_or(Text(kDefaultImportPath));
 }
 
 Text replyMessage(std::string_view callSign, std::string_view title,
                   std::string_view body) {
   Text message = "SP ";
   message.append(callSign).append(" < ").append(kServerName).append(kLineEnd);
-  message.append(title).append(kLineEnd).append(body);
+  message.append(title).append(kLineEnd);
+  forEachLine(body, [&message](std::string_view line) {
+    message.append(isKeptAsText(line) ? Text(line) : keptAsText(line));
+  });
   if (!body.empty() && body.back() != kLineFeed) message.append(kLineEnd);
-  return message.append("/EX").append(kLineEnd);
+  return message.append(kEndWord).append(kLineEnd);
 }
 
-bool fitsOneMessage(std::string_view body) {
-  if (body.find(kCtrlZ) != std::string_view::npos) return false;
-  for (std::string_view line : linesOf(body)) {
-    if (upperCase(line.substr(0, 3)) == "/EX") return false;
-  }
-  return true;
+std::size_t bodyLinesKeptAsText(std::string_view body) {
+  std::size_t changed = 0;
+  forEachLine(body, [&changed](std::string_view line) {
+    if (!isKeptAsText(line)) ++changed;
+  });
+  return changed;
 }
 
 Text replyTitle(const Request& request) {

@@ -13,52 +13,113 @@ bool reportTrouble(std::ostream& errors, std::string_view problem) {
   return true;
 }
 
-// The reply message for the sender: korvan's reply, or the hint for a
-// message that asks for nothing.
-std::optional<Text> replyFor(const ServerMessage& message,
-                             MailServerParts& parts) {
+Text requestOf(const ServerMessage& message) {
+  return message.callSign + "'s " +
+         (message.request ? requestWords(*message.request) : Text("message"));
+}
+
+Text titleFor(const ServerMessage& message) {
+  return message.request ? replyTitle(*message.request) : Text(kHintTitle);
+}
+
+// The reply that tells the sender Korvan cannot answer now.
+Text unavailableReply(const ServerMessage& message) {
+  return replyMessage(message.callSign, titleFor(message),
+                      Text(kUnavailable) + Text(kLineEnd));
+}
+
+// Says so when a line of the reply goes changed (see bodyLinesKeptAsText).
+void reportLinesKeptAsText(const ServerMessage& message, std::string_view body,
+                           std::ostream& errors) {
+  std::size_t lines = bodyLinesKeptAsText(body);
+  if (lines == 0) return;
+  reportTrouble(errors, "the reply to " + requestOf(message) + " holds " +
+                            std::to_string(lines) +
+                            " line(s) FBB would not keep as text (/EX at a "
+                            "line's start, Ctrl-Z): sent with a blank before "
+                            "/EX and Ctrl-Z as ^Z");
+}
+
+struct ReplyMessage {
+  Text text;
+  bool answered = true;  // false: the unavailable reply, the sysop told
+};
+
+// The reply message for the sender: korvan's reply, the hint for a message
+// that asks for nothing, or the unavailable reply.
+ReplyMessage replyFor(const ServerMessage& message,
+                      std::string_view bbsDirectory, MailServerParts& parts) {
   if (!message.request) {
-    return replyMessage(message.callSign, kHintTitle,
-                        Text(kHint) + Text(kLineEnd));
+    return {replyMessage(message.callSign, kHintTitle,
+                         hintText(Conversation::kNo) + Text(kLineEnd))};
   }
-  std::optional<Text> reply =
-      parts.answerer.answer(message.callSign, *message.request);
-  if (!reply) {
-    reportTrouble(parts.errors,
-                  noReplyTrouble(message.callSign, *message.request));
-    return std::nullopt;
+  Text problem = parts.host.enterDirectory(bbsDirectory);
+  if (!problem.empty()) {
+    reportTrouble(parts.errors, unavailableTrouble(problem));
+    return {unavailableReply(message), false};
   }
-  if (!fitsOneMessage(*reply)) {
-    reportTrouble(parts.errors,
-                  "the reply to " + message.callSign + "'s " +
-                      requestWords(*message.request) +
-                      " holds a line FBB would take as the end of the "
-                      "message (/EX or Ctrl-Z); it is not sent");
-    return std::nullopt;
+  Answer answer = parts.answerer.answer(message.callSign, *message.request);
+  if (!answer.reply) {
+    reportTrouble(parts.errors, answer.trouble);
+    return {unavailableReply(message), false};
   }
-  return replyMessage(message.callSign, replyTitle(*message.request), *reply);
+  reportLinesKeptAsText(message, *answer.reply, parts.errors);
+  return {replyMessage(message.callSign, titleFor(message), *answer.reply)};
+}
+
+// The server file as it streams; only its first lines are needed.
+ServerFileReading readRequest(std::string_view path, HostAccess& host,
+                              std::ostream& errors) {
+  ServerFileReader reader;
+  Text problem = host.readFile(
+      path, [&reader](std::string_view bytes) { return reader.take(bytes); });
+  if (reportTrouble(errors, problem)) return {std::nullopt, {}};
+  ServerFileReading reading = reader.finish();
+  if (!reading.message) {
+    reportTrouble(errors, Text(path) + ": " + reading.problem);
+  }
+  return reading;
 }
 
 }  // namespace
 
 int answerServerFile(std::string_view serverFilePath,
                      std::string_view bbsDirectory, MailServerParts parts) {
-  Text content;
-  if (reportTrouble(parts.errors, parts.host.readFile(serverFilePath, content)))
-    return kMailTrouble;
-  ServerFileReading reading = readServerFile(content);
-  if (!reading.message) {
-    reportTrouble(parts.errors, Text(serverFilePath) + ": " + reading.problem);
+  ServerFileReading reading =
+      readRequest(serverFilePath, parts.host, parts.errors);
+  if (!reading.message) return kMailTrouble;
+  ReplyMessage reply = replyFor(*reading.message, bbsDirectory, parts);
+  if (reportTrouble(parts.errors, parts.drop.post(reply.text))) {
     return kMailTrouble;
   }
-  if (reportTrouble(parts.errors, parts.host.enterDirectory(bbsDirectory)))
-    return kMailTrouble;
-  std::optional<Text> reply = replyFor(*reading.message, parts);
-  if (!reply) return kMailTrouble;
-  if (reportTrouble(parts.errors, parts.drop.post(*reply))) return kMailTrouble;
   // The reply is on its way; a file that stays is only reported.
   reportTrouble(parts.errors, parts.host.removeFile(serverFilePath));
-  return kMailAnswered;
+  return reply.answered ? kMailAnswered : kMailTrouble;
+}
+
+std::optional<Text> importFileOf(const AdapterOptions& options,
+                                 Process& process, HostAccess& host,
+                                 std::ostream& errors) {
+  if (std::optional<Text> path = optionValue(options, "mail-in")) {
+    return host.absolutePath(*path);
+  }
+  Text conf = process.environmentValue("FBBCONF");
+  if (conf.empty()) conf = kDefaultFbbConf;
+  FbbConfReader reader;
+  Text problem = host.readFile(
+      conf, [&reader](std::string_view bytes) { return reader.take(bytes); });
+  std::optional<Text> path = reader.importPath();
+  if (problem.empty() && !path) {
+    problem = conf + " is over " +
+              std::to_string(FbbConfReader::kLongestConf >> 20) +
+              " MiB: no configuration of FBB's";
+  }
+  if (!problem.empty()) {
+    reportTrouble(errors,
+                  problem + " (FBB's configuration; or give --mail-in FILE)");
+    return std::nullopt;
+  }
+  return path;
 }
 
 }  // namespace korvan

@@ -1,5 +1,6 @@
 #include "adapters/pg_program.h"
 
+#include "adapters/adapter_program.h"
 #include "adapters/request_words.h"
 #include "common/number_text.h"
 
@@ -51,17 +52,24 @@ int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
   UserWords meaning = readUserWords(words);
   if (meaning.meaning == WordsMeaning::kLeave) return kPgDone;
   if (meaning.meaning == WordsMeaning::kNoRequest) {
-    out << kHint << kLineEnd << std::flush;
+    out << hintText(Conversation::kYes) << kLineEnd << std::flush;
     return kPgCallAgain;
   }
-  std::optional<Text> reply = answerer.answer(call.callSign, meaning.request);
-  if (reply) {
-    out << *reply << std::flush;
-  } else {
-    errors << "korvan-pg: " << noReplyTrouble(call.callSign, meaning.request)
-           << "\n";
+  Answer answer = answerer.answer(call.callSign, meaning.request);
+  if (!answer.reply) {
+    errors << "korvan-pg: " << answer.trouble << "\n";
+    out << kUnavailable << kLineEnd << std::flush;
+    return kPgDone;
   }
+  out << *answer.reply << std::flush;
   return call.level == 0 ? kPgDone : kPgCallAgain;
+}
+
+int refusePgArguments(std::string_view problem, std::ostream& out,
+                      std::ostream& errors) {
+  errors << "korvan-pg: " << problem << "\n" << usageOf(pgProgram());
+  out << kUnavailable << kLineEnd << std::flush;
+  return kPgDone;
 }
 
 }  // namespace korvan

@@ -31,17 +31,23 @@ struct PgCallReading {
 // The arguments after the program's name.
 PgCallReading readPgCall(const std::vector<std::string_view>& arguments);
 
+// The exit codes the hosts know. Any other (2 and up) makes FBB disconnect
+// the user.
 inline constexpr int kPgDone = 0;       // back to the host's prompt
 inline constexpr int kPgCallAgain = 1;  // the user's next line comes to us
-inline constexpr int kPgBadCall = 2;    // arguments no host gives
 
 // Answers the call on out and returns the exit code: words asking for a
 // listing at level 0 get it and the program is done; from level 1 on the
-// user stays until B, BYE, Q or QUIT. Words that ask for nothing, or none,
-// get the hint. A request korvan leaves no reply for gets nothing; the
-// trouble is on errors.
+// user stays until a leaving word. Words that ask for nothing, or none, get
+// the hint. A request korvan leaves no reply for gets the line kUnavailable
+// and the user goes back to the host's prompt; the trouble is on errors.
 int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
                  std::ostream& errors);
+
+// Arguments korvan-pg cannot read (a host set up wrongly): the problem and
+// the usage on errors, kUnavailable to the user, and back to the prompt.
+int refusePgArguments(std::string_view problem, std::ostream& out,
+                      std::ostream& errors);
 
 }  // namespace korvan
 

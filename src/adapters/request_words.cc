@@ -1,27 +1,67 @@
 #include "adapters/request_words.h"
 
-#include <array>
+#include <vector>
 
 namespace korvan {
 namespace {
 
 constexpr std::string_view kSeparators = " \t\r\n";
-constexpr std::array<std::string_view, 4> kLeaveWords = {"B", "BYE", "Q",
-                                                         "QUIT"};
-constexpr std::array<std::string_view, 3> kAskedOfAt = {"?", "H", "I"};
+
+enum class WordRole {
+  kCommand,    // AT or TO, with an optional record type
+  kAskedOfAt,  // alone, asked as AT's argument
+  kLeave,      // ends a conversation
+  kPrefix,     // stands before the BBS command it belongs to
+};
+
+struct UserWord {
+  std::string_view word;  // upper case
+  WordRole role;
+  std::string_view hint;  // what the hint says of it; empty: left out
+};
+
+// Every word a user may type, in the order the hint and help name them.
+constexpr UserWord kUserWords[] = {
+    {"AT", WordRole::kCommand, "AT [type]"},
+    {"TO", WordRole::kCommand, "TO [type]"},
+    {"?", WordRole::kAskedOfAt, "? for help"},
+    {"H", WordRole::kAskedOfAt, ""},
+    {"I", WordRole::kAskedOfAt, "I for information"},
+    {"B", WordRole::kLeave, "B to leave"},
+    {"BYE", WordRole::kLeave, ""},
+    {"Q", WordRole::kLeave, ""},
+    {"QUIT", WordRole::kLeave, ""},
+    {"WP", WordRole::kPrefix, ""},
+};
+
+constexpr std::string_view kHintStart = "Korvan white pages: ";
+
+std::optional<WordRole> roleOf(std::string_view upperWord) {
+  for (const UserWord& word : kUserWords) {
+    if (word.word == upperWord) return word.role;
+  }
+  return std::nullopt;
+}
+
+// The words of a role as a list: "B, BYE, Q or QUIT", or with commas only.
+Text listOf(WordRole role, bool commandsWithType, std::string_view last) {
+  std::vector<Text> words;
+  for (const UserWord& word : kUserWords) {
+    if (word.role != role) continue;
+    words.emplace_back(word.word);
+    if (commandsWithType) words.back() += " [type]";
+  }
+  Text list;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) list += i + 1 == words.size() ? last : ", ";
+    list += words[i];
+  }
+  return list;
+}
 
 bool isLetterOrDigit(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
          (c >= '0' && c <= '9');
-}
-
-template <std::size_t N>
-bool isOneOf(std::string_view word,
-             const std::array<std::string_view, N>& words) {
-  for (std::string_view candidate : words) {
-    if (word == candidate) return true;
-  }
-  return false;
 }
 
 // A record type is one letter or digit; "?" asks for the help.
@@ -49,18 +89,27 @@ std::vector<std::string_view> splitWords(std::string_view text) {
 }
 
 UserWords readUserWords(const std::vector<std::string_view>& words) {
-  if (words.empty()) return {};
-  Text first = upperCase(words[0]);
-  if (isOneOf(first, kLeaveWords)) return {WordsMeaning::kLeave, {}};
-  if (first == "AT" || first == "TO") {
-    if (words.size() == 1) return request(first, "");
-    if (words.size() == 2 && isArgument(words[1])) {
-      return request(first, words[1]);
-    }
-    return {};
+  std::size_t first = 0;
+  if (words.size() > 1 && roleOf(upperCase(words[0])) == WordRole::kPrefix) {
+    first = 1;
   }
-  if (words.size() == 1 && isOneOf(first, kAskedOfAt)) {
-    return request("AT", first);
+  if (words.size() == first) return {};
+  Text word = upperCase(words[first]);
+  std::size_t rest = words.size() - first - 1;
+  switch (roleOf(word).value_or(WordRole::kPrefix)) {
+    case WordRole::kLeave:
+      return {WordsMeaning::kLeave, {}};
+    case WordRole::kCommand:
+      if (rest == 0) return request(word, "");
+      if (rest == 1 && isArgument(words[first + 1])) {
+        return request(word, words[first + 1]);
+      }
+      return {};
+    case WordRole::kAskedOfAt:
+      if (rest == 0) return request("AT", word);
+      return {};
+    case WordRole::kPrefix:
+      return {};
   }
   return {};
 }
@@ -90,6 +139,33 @@ Text requestLineFor(std::string_view replyName, std::string_view callSign,
   Text line = "@";
   line.append(replyName).append(" <").append(callSign).append("> *");
   return line + requestWords(request);
+}
+
+Text hintText(Conversation conversation) {
+  Text hint(kHintStart);
+  for (const UserWord& word : kUserWords) {
+    if (word.hint.empty()) continue;
+    if (word.role == WordRole::kLeave && conversation == Conversation::kNo) {
+      continue;
+    }
+    if (hint.size() > kHintStart.size()) hint += ", ";
+    hint += word.hint;
+  }
+  return hint;
+}
+
+Text requestWordsList() {
+  return listOf(WordRole::kCommand, true, ", ") + ", " +
+         listOf(WordRole::kAskedOfAt, false, ", ");
+}
+
+Text leaveWordsList() { return listOf(WordRole::kLeave, false, " or "); }
+
+std::string_view bbsCommandPrefix() {
+  for (const UserWord& word : kUserWords) {
+    if (word.role == WordRole::kPrefix) return word.word;
+  }
+  return {};
 }
 
 Text requestWords(const Request& request) {

@@ -1,8 +1,11 @@
 // What a user of a host BBS types to ask for a listing, and the request line
-// korvan is asked with. The user's words are one of AT or TO with an
-// optional record type, ?, H or I; B, BYE, Q or QUIT leaves. Anything else
-// is answered with the hint. Only call signs of letters and digits and words
-// from this fixed set ever reach a request line.
+// korvan is asked with. The user's words are those of one table (kUserWords
+// in request_words.cc): AT or TO with an optional record type, ?, H or I;
+// B, BYE, Q or QUIT leaves; a leading WP stands for the BBS command after it,
+// as the information reply tells users "WP ?". Anything else is answered
+// with the hint. Only call signs of letters and digits and words from this
+// fixed set ever reach a request line; the hints and the programs' help
+// texts are built from the same table.
 #ifndef KORVAN_ADAPTERS_REQUEST_WORDS_H_
 #define KORVAN_ADAPTERS_REQUEST_WORDS_H_
 
@@ -14,10 +17,19 @@
 
 namespace korvan {
 
-// The one line a user gets for words that ask for nothing Korvan answers.
-inline constexpr std::string_view kHint =
-    "Korvan white pages: AT [type], TO [type], ? for help, I for "
-    "information, B to leave";
+// The one line a user gets for words that ask for nothing Korvan answers:
+// "Korvan white pages: AT [type], TO [type], ? for help, I for information"
+// and, where the user is in a conversation (a PG program, a session),
+// ", B to leave". Mail has no conversation to leave.
+enum class Conversation { kYes, kNo };
+Text hintText(Conversation conversation);
+
+// The words as the programs' help texts name them: "AT [type], TO [type],
+// ?, H, I" and "B, BYE, Q or QUIT".
+Text requestWordsList();
+Text leaveWordsList();
+// The word that may stand before a BBS command: "WP".
+std::string_view bbsCommandPrefix();
 
 // The longest call sign taken, without its SSID.
 inline constexpr std::size_t kLongestCallSign = 9;

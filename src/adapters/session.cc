@@ -50,7 +50,45 @@ class LineSource {
   std::deque<Text> ready_;
 };
 
-Text hintLine() { return Text(kHint) + Text(kLineEnd); }
+Text hintLine() { return hintText(Conversation::kYes) + Text(kLineEnd); }
+
+Text unavailableLine() { return Text(kUnavailable) + Text(kLineEnd); }
+
+Text secondsText(std::chrono::milliseconds wait) {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+// How an end is told: in the host's log, and to the user before the
+// session closes (empty: nothing is sent).
+struct EndTexts {
+  Text log;
+  Text user;
+};
+
+EndTexts textsOf(SessionEnd end, const SessionSettings& settings) {
+  const Text longest = std::to_string(settings.longestLine) + " bytes";
+  switch (end) {
+    case SessionEnd::kLeft:
+      return {"the user left", ""};
+    case SessionEnd::kEndOfInput:
+      return {"the connection was closed", ""};
+    case SessionEnd::kIdle:
+      return {"no line within the idle limit of " + secondsText(settings.idle),
+              "no line for " + secondsText(settings.idle)};
+    case SessionEnd::kLineTooLong:
+      return {"the user sent a line longer than " + longest,
+              "a line longer than " + longest};
+    case SessionEnd::kNoCallSign:
+      return {
+          "the first line is no call sign (a host that sends none needs "
+          "--no-call)",
+          "the first line must be your call sign"};
+    case SessionEnd::kUserGone:
+      return {"the user could not be reached any more", ""};
+  }
+  return {};
+}
 
 // The user's call sign: the host's first line, or none when the host sends
 // none. Nothing, with the end, when the session cannot go on.
@@ -77,12 +115,9 @@ SessionEnd serve(StreamConnection& connection, Answerer& answerer,
     if (words.meaning == WordsMeaning::kLeave) return SessionEnd::kLeft;
     Text reply = hintLine();
     if (words.meaning == WordsMeaning::kRequest) {
-      std::optional<Text> answer = answerer.answer(*callSign, words.request);
-      if (!answer) {
-        errors << "korvan-session: " << noReplyTrouble(*callSign, words.request)
-               << "\n";
-      }
-      reply = answer.value_or(Text());
+      Answer answer = answerer.answer(*callSign, words.request);
+      if (!answer.reply) errors << "korvan-session: " << answer.trouble << "\n";
+      reply = answer.reply.value_or(unavailableLine());
     }
     if (!connection.send(reply)) return SessionEnd::kUserGone;
   }
@@ -101,27 +136,12 @@ SessionEnd runSession(StreamConnection& connection, Answerer& answerer,
                       const SessionSettings& settings, std::ostream& errors) {
   SessionEnd end = serve(connection, answerer, settings, errors);
   if (isEarlyEnd(end)) {
-    errors << "korvan-session: session ended: " << describeEnd(end) << "\n";
+    EndTexts texts = textsOf(end, settings);
+    connection.send("Korvan white pages: " + texts.user +
+                    ", the session ends." + Text(kLineEnd));
+    errors << "korvan-session: session ended: " << texts.log << "\n";
   }
   return end;
-}
-
-const char* describeEnd(SessionEnd end) {
-  switch (end) {
-    case SessionEnd::kLeft:
-      return "the user left";
-    case SessionEnd::kEndOfInput:
-      return "the connection was closed";
-    case SessionEnd::kIdle:
-      return "no line within the idle limit";
-    case SessionEnd::kLineTooLong:
-      return "a line over the longest line";
-    case SessionEnd::kNoCallSign:
-      return "the first line is no call sign";
-    case SessionEnd::kUserGone:
-      return "the user could not be reached any more";
-  }
-  return "";
 }
 
 }  // namespace korvan

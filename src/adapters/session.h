@@ -1,8 +1,8 @@
 // korvan-session's work for one user: the host sends the user's call sign
 // (CALL or CALL-SSID) as the first line, unless told not to, then what the
 // user types, a line at a time. The session greets with the hint, answers each
-// line and leaves on B, BYE, Q or QUIT, at the end of input, after the idle
-// limit without a line, or on a line over the longest line.
+// line and leaves on a leaving word (B, BYE, Q or QUIT), at the end of input,
+// after the idle limit without a line, or on a line longer than the longest.
 #ifndef KORVAN_ADAPTERS_SESSION_H_
 #define KORVAN_ADAPTERS_SESSION_H_
 
@@ -24,22 +24,21 @@ struct SessionSettings {
 };
 
 enum class SessionEnd {
-  kLeft,         // B, BYE, Q or QUIT
+  kLeft,         // a leaving word
   kEndOfInput,   // the user or the host closed the connection
   kIdle,         // no line within the idle limit
-  kLineTooLong,  // a line over the longest line
+  kLineTooLong,  // a line longer than the longest
   kNoCallSign,   // the first line is no call sign
   kUserGone,     // a reply could not be sent
 };
 
-// A request korvan leaves no reply for gets nothing; the trouble goes to
-// errors, and so does an end other than the user's leaving, the end of input
-// or a user who has gone.
+// A request korvan leaves no reply for gets the line kUnavailable, and the
+// session goes on; the trouble goes to errors. An end on the idle limit, an
+// overlong line or a first line that is no call sign is told to the user in
+// one line before the session closes, and to errors; the user's leaving,
+// the end of input and a user who has gone are not.
 SessionEnd runSession(StreamConnection& connection, Answerer& answerer,
                       const SessionSettings& settings, std::ostream& errors);
-
-// What the end is, in plain words for the host's log: "left", "idle".
-const char* describeEnd(SessionEnd end);
 
 }  // namespace korvan
 

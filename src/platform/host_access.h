@@ -4,6 +4,7 @@
 #ifndef KORVAN_PLATFORM_HOST_ACCESS_H_
 #define KORVAN_PLATFORM_HOST_ACCESS_H_
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -15,7 +16,10 @@ class HostAccess {
  public:
   virtual ~HostAccess() = default;
   // Each returns the trouble in plain words, or the empty text.
-  virtual Text readFile(std::string_view path, Text& content) = 0;
+  // Hands the file's bytes to take a piece at a time, up to its end or until
+  // take returns false: no file is held whole.
+  virtual Text readFile(std::string_view path,
+                        const std::function<bool(std::string_view)>& take) = 0;
   virtual Text removeFile(std::string_view path) = 0;
   virtual Text enterDirectory(std::string_view path) = 0;
   // The path made absolute against the current directory.

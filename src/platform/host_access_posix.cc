@@ -25,11 +25,11 @@ std::unique_ptr<HostAccess> machineHostAccess() {
   return std::make_unique<PosixHostAccess>();
 }
 
-Text PosixHostAccess::readFile(std::string_view path, Text& content) {
+Text PosixHostAccess::readFile(
+    std::string_view path, const std::function<bool(std::string_view)>& take) {
   std::string name(path);
   int fd = systemCalls().open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return trouble("cannot open", path);
-  content.clear();
   char buffer[16384];
   for (;;) {
     ssize_t got = systemCalls().read(fd, buffer, sizeof buffer);
@@ -40,7 +40,7 @@ Text PosixHostAccess::readFile(std::string_view path, Text& content) {
       return problem;
     }
     if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
+    if (!take(std::string_view(buffer, static_cast<std::size_t>(got)))) break;
   }
   systemCalls().close(fd);
   return {};

@@ -7,7 +7,8 @@ namespace korvan {
 
 class PosixHostAccess : public HostAccess {
  public:
-  Text readFile(std::string_view path, Text& content) override;
+  Text readFile(std::string_view path,
+                const std::function<bool(std::string_view)>& take) override;
   Text removeFile(std::string_view path) override;
   Text enterDirectory(std::string_view path) override;
   Text absolutePath(std::string_view path) override;

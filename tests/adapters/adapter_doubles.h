@@ -4,6 +4,7 @@
 #ifndef KORVAN_TESTS_ADAPTERS_ADAPTER_DOUBLES_H_
 #define KORVAN_TESTS_ADAPTERS_ADAPTER_DOUBLES_H_
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,13 +26,13 @@ class ScriptedAnswerer : public Answerer {
 
   // The reply for every request: "<CALL> <words>" and a CR LF, unless the
   // test sets another or none.
-  std::optional<Text> answer(std::string_view callSign,
-                             const Request& request) override {
+  Answer answer(std::string_view callSign, const Request& request) override {
     asked.push_back({Text(callSign), request});
-    if (noReply) return std::nullopt;
-    if (!reply.empty()) return reply;
-    return Text(callSign) + " " + requestWords(request) + "\r\n";
+    if (noReply) return {std::nullopt, Text(kScriptedTrouble)};
+    if (!reply.empty()) return {reply, {}};
+    return {Text(callSign) + " " + requestWords(request) + "\r\n", {}};
   }
+  static constexpr std::string_view kScriptedTrouble = "no reply: scripted";
 
   std::vector<Asked> asked;
   bool noReply = false;
@@ -40,10 +41,16 @@ class ScriptedAnswerer : public Answerer {
 
 class FakeAdapterHost : public HostAccess {
  public:
-  Text readFile(std::string_view path, Text& content) override {
+  // The file in pieces of a few bytes, as a read may give them.
+  Text readFile(std::string_view path,
+                const std::function<bool(std::string_view)>& take) override {
     auto found = files.find(Text(path));
     if (found == files.end()) return "cannot open " + Text(path);
-    content = found->second;
+    std::string_view content = found->second;
+    for (std::size_t at = 0; at < content.size(); at += kPiece) {
+      ++piecesRead;
+      if (!take(content.substr(at, kPiece))) break;
+    }
     return {};
   }
   Text removeFile(std::string_view path) override {
@@ -58,7 +65,9 @@ class FakeAdapterHost : public HostAccess {
   Text absolutePath(std::string_view path) override { return Text(path); }
   unsigned long processNumber() override { return 42; }
 
+  static constexpr std::size_t kPiece = 7;
   std::map<Text, Text> files;
+  std::size_t piecesRead = 0;
   Text existingDirectory = "/bbs";
   Text directory;
 };

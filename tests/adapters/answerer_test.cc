@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "driver/run_cycle.h"
+#include "platform/host_access.h"
 #include "platform/platform.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
@@ -63,15 +64,15 @@ TEST_F(KorvanAnswererTest, TheReplyIsTheRunCyclesReplyFileWhichIsThenRemoved) {
       {"AT", "U"}, {"TO", ""}, {"AT", "?"}, {"AT", "I"}};
   for (const Request& request : requests) {
     SCOPED_TRACE(requestWords(request));
-    std::optional<Text> reply = answerer.answer("Q9ZZZ", request);
+    std::optional<Text> reply = answerer.answer("Q9ZZZ", request).reply;
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, replyOfTheRunCycle("<Q9ZZZ> *" + requestWords(request)));
     EXPECT_EQ(filesInBbs(), (std::vector<std::string>{"KORVAN.CFG", "WP.DAT"}));
   }
-  EXPECT_NE(
-      answerer.answer("Q9ZZZ", {"AT", "U"})
-          ->find("Q9ZZZ, Korvan Found  2  current  Type (U) AT addresses"),
-      std::string::npos);
+  EXPECT_NE(answerer.answer("Q9ZZZ", {"AT", "U"})
+                .reply->find(
+                    "Q9ZZZ, Korvan Found  2  current  Type (U) AT addresses"),
+            std::string::npos);
 }
 
 // One process answers every request of a session: no run may leave a file
@@ -86,25 +87,68 @@ TEST_F(KorvanAnswererTest, AnswersLeaveNoFileOpen) {
   answerer.answer("Q9ZZZ", {"AT", "U"});
   auto before = openFiles();
   for (int i = 0; i < 200; ++i) {
-    ASSERT_TRUE(answerer.answer("Q9ZZZ", {i % 2 ? "TO" : "AT", ""}));
+    ASSERT_TRUE(answerer.answer("Q9ZZZ", {i % 2 ? "TO" : "AT", ""}).reply);
   }
-  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "?"}));
-  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "I"}));
+  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "?"}).reply);
+  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "I"}).reply);
   EXPECT_EQ(openFiles(), before);
 }
 
-TEST_F(KorvanAnswererTest, NoReplyFileIsNoReply) {
-  KorvanAnswerer answerer(platform_, 77);
-  EXPECT_FALSE(answerer.answer("Q9ZZZ", {"AT", "U"}));
-  EXPECT_NE(console_.record().find("Bad or missing setup file"),
-            std::string::npos);
+// The run's console words become the trouble, one line for the host's log,
+// and nothing of them reaches the console itself.
+TEST_F(KorvanAnswererTest, NoReplyFileIsNoReplyAndKorvansWordsTheTrouble) {
+  struct Case {
+    const char* name;
+    std::string configuration;  // none when empty
+    const char* korvanSaid;
+  } cases[] = {
+      {"no KORVAN.CFG", "",
+       "*** Korvan ERROR *** Bad or missing setup file, have you edited "
+       "KORVAN.CFG ?"},
+      {"LF-only KORVAN.CFG", " \nWP.DAT\nWP.DAT\nnote\n",
+       "*** Korvan ERROR *** Bad or missing setup file"},
+      {"a missing white-pages directory",
+       " \r\nnowhere/WP.DAT\r\nnowhere/WP.DAT\r\nnote\r\n",
+       "Execution Error #"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_.file("KORVAN.CFG"));
+    if (!c.configuration.empty()) {
+      writeFile(dir_.file("KORVAN.CFG"), c.configuration);
+    }
+    KorvanAnswerer answerer(platform_, 77);
+    Answer answer = answerer.answer("Q9ZZZ", {"AT", "U"});
+    EXPECT_FALSE(answer.reply);
+    EXPECT_EQ(
+        answer.trouble.rfind("korvan left no reply for Q9ZZZ's AT U: ", 0), 0u)
+        << answer.trouble;
+    EXPECT_NE(answer.trouble.find(c.korvanSaid), std::string::npos)
+        << answer.trouble;
+    EXPECT_NE(answer.trouble.find("korvan --check"), std::string::npos);
+    EXPECT_EQ(answer.trouble.find_first_of("\r\n\a\x1b"), std::string::npos);
+    EXPECT_EQ(console_.record(), "");
+  }
+}
+
+TEST_F(KorvanAnswererTest, ABbsDirectoryThatCannotBeEnteredAnswersNothing) {
+  std::unique_ptr<HostAccess> machine = machineHostAccess();
+  std::unique_ptr<Answerer> answerer =
+      answererIn(dir_.file("nowhere"), *machine, platform_);
+  Answer answer = answerer->answer("Q9ZZZ", {"TO", ""});
+  EXPECT_FALSE(answer.reply);
+  EXPECT_NE(answer.trouble.find("Q9ZZZ's TO: cannot enter the BBS directory " +
+                                dir_.file("nowhere")),
+            std::string::npos)
+      << answer.trouble;
+  EXPECT_NE(answer.trouble.find("korvan --check"), std::string::npos);
 }
 
 TEST_F(KorvanAnswererTest, AStaleReplyOfAnEarlierProcessIsNotTaken) {
   writeBbs();
   writeFile(dir_.file("K77N1.OUT"), "stale");
   KorvanAnswerer answerer(platform_, 77);
-  EXPECT_NE(answerer.answer("Q9ZZZ", {"AT", ""}), Text("stale"));
+  EXPECT_NE(answerer.answer("Q9ZZZ", {"AT", ""}).reply, Text("stale"));
   EXPECT_FALSE(fileExists(dir_.file("K77N1.OUT")));
 }
 

@@ -116,23 +116,74 @@ TEST(FbbReplyTest, TheReplyIsOneMessageWithCrLfLineEnds) {
             "SP Q1ABC < KORVAN\r\nKorvan white pages\r\n/EX\r\n");
 }
 
-TEST(FbbReplyTest, ABodyThatWouldEndTheMessageEarlyIsFound) {
+// What FBB 7.0.11 does with its import file: a line beginning with /EX in
+// any case ends the message, one with a blank before it is text; a Ctrl-Z
+// drops the rest of its line and the line end.
+TEST(FbbReplyTest, LinesFbbWouldNotKeepAsTextAreSentSoThatItDoes) {
   struct Case {
     const char* body;
-    bool fits;
+    const char* sent;
+    std::size_t changed;
   } cases[] = {
-      {"Q1BBS  1     \r\n\r\nsummary \r\n", true},
-      {"", true},
-      {"say /EX at the end\r\n", true},
-      {"/EX\r\n", false},
-      {"line\r\n/ex    1     \r\n", false},
-      {"line\r\n/EXTRA\r\nmore\r\n", false},
-      {"line\x1A\r\n", false},
+      {"Q1BBS  1     \r\n\r\nsummary \r\n", "Q1BBS  1     \r\n\r\nsummary \r\n",
+       0},
+      {"", "", 0},
+      {"say /EX at the end\r\n", "say /EX at the end\r\n", 0},
+      {"/EX\r\n", " /EX\r\n", 1},
+      {"line\r\n/ex    1     \r\n", "line\r\n /ex    1     \r\n", 1},
+      {"line\r\n/EXTRA\r\nmore\r\n", "line\r\n /EXTRA\r\nmore\r\n", 1},
+      {"line\x1A\r\n", "line^Z\r\n", 1},
+      {"\x1A\x1A/EX\r\n/Ex", "^Z^Z/EX\r\n /Ex\r\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    EXPECT_EQ(fitsOneMessage(c.body), c.fits);
+    EXPECT_EQ(replyMessage("Q1ABC", "Korvan: AT", c.body),
+              "SP Q1ABC < KORVAN\r\nKorvan: AT\r\n" + std::string(c.sent) +
+                  "/EX\r\n");
+    EXPECT_EQ(bodyLinesKeptAsText(c.body), c.changed);
   }
+}
+
+TEST(FbbServerFileTest, PiecesOfAnySizeReadAsTheWholeFile) {
+  const std::string file =
+      "SP KORVAN < Q1ABC-2\nhello\r\nR:261224/1005Z 1@Q9BBS\r\n\r\n"
+      "please\r\n  wp To b \r\n/EX\n";
+  for (std::size_t piece = 1; piece <= file.size(); ++piece) {
+    SCOPED_TRACE(piece);
+    ServerFileReader reader;
+    for (std::size_t at = 0; at < file.size(); at += piece) {
+      if (!reader.take(std::string_view(file).substr(at, piece))) break;
+    }
+    ServerFileReading reading = reader.finish();
+    ASSERT_TRUE(reading.message) << reading.problem;
+    EXPECT_EQ(reading.message->callSign, "Q1ABC");
+    EXPECT_EQ(reading.message->request, (Request{"TO", "B"}));
+  }
+}
+
+TEST(FbbServerFileTest, OnlyTheStartOfALongLineIsKept) {
+  ServerFileReader reader;
+  EXPECT_TRUE(reader.take("SP KORVAN < Q1ABC\nAT"));
+  for (int i = 0; i < 1000; ++i)
+    EXPECT_TRUE(reader.take(std::string(1000, ' ')));
+  // The title's first 1000 bytes are "AT" and blanks: a request.
+  EXPECT_FALSE(reader.take("U\n")) << "the request is found";
+  ServerFileReading reading = reader.finish();
+  ASSERT_TRUE(reading.message);
+  EXPECT_EQ(reading.message->request, (Request{"AT", ""}));
+}
+
+TEST(FbbConfTest, AnEndlessFileIsNoConfiguration) {
+  FbbConfReader reader;
+  std::string zeros(1 << 16, '\0');
+  std::size_t taken = 0;
+  while (reader.take(zeros)) taken += zeros.size();
+  EXPECT_EQ(taken, FbbConfReader::kLongestConf);
+  EXPECT_FALSE(reader.importPath());
+  FbbConfReader longLine;
+  EXPECT_TRUE(longLine.take("data = " + std::string(100000, 'x') +
+                            "\nimport = /b/in\n"));
+  EXPECT_EQ(longLine.importPath(), "/b/in");
 }
 
 }  // namespace

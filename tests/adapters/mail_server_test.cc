@@ -45,8 +45,66 @@ TEST_F(MailServerTest, AMessageAskingForNothingGetsTheHint) {
             kMailAnswered);
   EXPECT_TRUE(answerer_.asked.empty());
   ASSERT_EQ(drop_.posted.size(), 1u);
+  EXPECT_EQ(
+      drop_.posted[0],
+      replyMessage("Q1ABC", kHintTitle, hintText(Conversation::kNo) + "\r\n"));
+  EXPECT_EQ(drop_.posted[0].find("leave"), std::string::npos);
+}
+
+TEST_F(MailServerTest, WhenKorvanCannotAnswerTheSenderIsToldAndTheSysop) {
+  struct Case {
+    const char* name;
+    Text directory;  // the one that exists
+    const char* told;
+  } cases[] = {
+      {"no reply", "/bbs", ScriptedAnswerer::kScriptedTrouble.data()},
+      {"no BBS directory", "/elsewhere",
+       "cannot enter /bbs; users are told the service is not available "
+       "(korvan --check"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeAdapterHost host;
+    host.files[kServerFile] = "SP KORVAN < Q1ABC\nwp at u\n/EX\n";
+    host.existingDirectory = c.directory;
+    ScriptedAnswerer answerer;
+    answerer.noReply = true;
+    KeptMailDrop drop;
+    std::ostringstream errors;
+    EXPECT_EQ(
+        answerServerFile(kServerFile, "/bbs", {host, answerer, drop, errors}),
+        kMailTrouble);
+    ASSERT_EQ(drop.posted.size(), 1u);
+    EXPECT_EQ(drop.posted[0], replyMessage("Q1ABC", "Korvan: AT U",
+                                           Text(kUnavailable) + "\r\n"));
+    EXPECT_FALSE(host.files.count(kServerFile)) << "the sender is answered";
+    EXPECT_NE(errors.str().find(c.told), std::string::npos) << errors.str();
+  }
+}
+
+// A reply line FBB would take as the end of the message goes as text, and
+// the log says so; every other line goes as korvan wrote it.
+TEST_F(MailServerTest, LinesFbbWouldNotKeepAsTextAreSentSoThatItDoes) {
+  answerer_.reply = "/EX.#23  1     \r\nQ1BBS  1     \r\nnote\x1A!\r\n";
+  EXPECT_EQ(serve("SP KORVAN < Q1ABC\nAT\n/EX\n"), kMailAnswered);
+  ASSERT_EQ(drop_.posted.size(), 1u);
   EXPECT_EQ(drop_.posted[0],
-            replyMessage("Q1ABC", kHintTitle, Text(kHint) + "\r\n"));
+            "SP Q1ABC < KORVAN\r\nKorvan: AT\r\n /EX.#23  1     \r\n"
+            "Q1BBS  1     \r\nnote^Z!\r\n/EX\r\n");
+  EXPECT_NE(errors_.str().find("the reply to Q1ABC's AT holds 2 line(s) FBB "
+                               "would not keep as text"),
+            std::string::npos)
+      << errors_.str();
+}
+
+// Only the lines up to the request are read: a huge message costs no more.
+TEST_F(MailServerTest, TheServerFileIsReadOnlyUpToTheRequest) {
+  Text file =
+      "SP KORVAN < Q1ABC\nlisting\n\r\nTO\r\n" + Text(100000, '\n') + "/EX\n";
+  EXPECT_EQ(serve(file), kMailAnswered);
+  EXPECT_LE(host_.piecesRead, 5u);
+  ASSERT_EQ(answerer_.asked.size(), 1u);
+  EXPECT_EQ(answerer_.asked[0].request, (Request{"TO", ""}));
 }
 
 TEST_F(MailServerTest, TroubleIsToldAndNothingHalfDone) {
@@ -61,15 +119,8 @@ TEST_F(MailServerTest, TroubleIsToldAndNothingHalfDone) {
   } cases[] = {
       {"no sender", "SP KORVAN\nAT\n/EX\n", false, "", "/bbs",
        "names no sender"},
-      {"no reply file", "SP KORVAN < Q1ABC\nAT\n/EX\n", true, "", "/bbs",
-       "korvan left no reply for Q1ABC's AT"},
       {"the import file refused", "SP KORVAN < Q1ABC\nAT\n/EX\n", false,
        "the lock file is still there", "/bbs", "the lock file is still there"},
-      {"no BBS directory", "SP KORVAN < Q1ABC\nAT\n/EX\n", false, "",
-       "/elsewhere", "cannot enter /bbs"},
-      {"a reply FBB would end early", "SP KORVAN < Q1ABC\nAT\n/EX\n", false, "",
-       "/bbs", "holds a line FBB would take as the end of the message",
-       "Q1BBS  1     \r\n/EX    1     \r\nSP Q2ABC < Q1ABC\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -53,7 +53,7 @@ TEST(PgCallTest, ArgumentsNoHostGivesAreRefused) {
 }
 
 TEST(PgCallTest, EachLevelAndWordGetsItsAnswerAndExitCode) {
-  const std::string kHintLine = std::string(kHint) + "\r\n";
+  const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
   struct Case {
     unsigned long level;
     std::vector<Text> words;
@@ -81,14 +81,19 @@ TEST(PgCallTest, EachLevelAndWordGetsItsAnswerAndExitCode) {
   }
 }
 
-TEST(PgCallTest, ARequestWithoutReplySendsNothingAndTellsWhy) {
-  ScriptedAnswerer answerer;
-  answerer.noReply = true;
-  std::ostringstream out, errors;
-  EXPECT_EQ(answerPgCall({"Q1ABC", 0, {"AT"}}, answerer, out, errors), kPgDone);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_NE(errors.str().find("korvan left no reply for Q1ABC's AT"),
-            std::string::npos);
+// At any level: the line, then back to the host's prompt.
+TEST(PgCallTest, ARequestWithoutReplyIsToldAndEndsTheConversation) {
+  for (unsigned long level : {0ul, 1ul, 4ul}) {
+    SCOPED_TRACE(level);
+    ScriptedAnswerer answerer;
+    answerer.noReply = true;
+    std::ostringstream out, errors;
+    EXPECT_EQ(answerPgCall({"Q1ABC", level, {"AT"}}, answerer, out, errors),
+              kPgDone);
+    EXPECT_EQ(out.str(), Text(kUnavailable) + "\r\n");
+    EXPECT_EQ(errors.str(),
+              "korvan-pg: " + Text(ScriptedAnswerer::kScriptedTrouble) + "\n");
+  }
 }
 
 }  // namespace

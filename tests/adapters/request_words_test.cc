@@ -42,7 +42,15 @@ TEST(RequestWordsTest, WordsInAnyCaseMeanARequestLeavingOrNothing) {
       {"ATU", kNone},
       {"HELP", kNone},
       {"? U", kNone},
-      {"WP AT U", kNone},
+      {"WP AT U", kRequest, "AT", "U"},
+      {"WP ?", kRequest, "AT", "?"},
+      {"wp i", kRequest, "AT", "I"},
+      {"Wp to 7", kRequest, "TO", "7"},
+      {"WP B", kLeave},
+      {"WP", kNone},
+      {"WP WP AT", kNone},
+      {"AT WP", kNone},
+      {"WP HELP", kNone},
       {"AT <Q9XYZ>", kNone},
       {"AT \xC4", kNone},
   };
@@ -54,6 +62,18 @@ TEST(RequestWordsTest, WordsInAnyCaseMeanARequestLeavingOrNothing) {
       EXPECT_EQ(words.request, (Request{c.commandWord, c.argument}));
     }
   }
+}
+
+TEST(RequestWordsTest, HintsAndWordListsNameTheWordsUsersType) {
+  EXPECT_EQ(hintText(Conversation::kYes),
+            "Korvan white pages: AT [type], TO [type], ? for help, I for "
+            "information, B to leave");
+  EXPECT_EQ(hintText(Conversation::kNo),
+            "Korvan white pages: AT [type], TO [type], ? for help, I for "
+            "information");
+  EXPECT_EQ(requestWordsList(), "AT [type], TO [type], ?, H, I");
+  EXPECT_EQ(leaveWordsList(), "B, BYE, Q or QUIT");
+  EXPECT_EQ(bbsCommandPrefix(), "WP");
 }
 
 TEST(RequestWordsTest, CallSignsAreLettersAndDigitsWithAnOptionalSsid) {

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <sstream>
+#include <thread>
 
 #include "adapters/adapter_doubles.h"
 
@@ -16,9 +17,12 @@ using testing::ScriptedAnswerer;
 // end, or a silence that outlasts the idle limit.
 class ScriptedConnection : public StreamConnection {
  public:
-  Arrival receive(std::chrono::milliseconds, Text& bytes) override {
-    if (arrivals.empty())
-      return silentAtEnd ? Arrival::kNothingYet : Arrival::kEnd;
+  Arrival receive(std::chrono::milliseconds wait, Text& bytes) override {
+    if (arrivals.empty() && silentAtEnd) {
+      std::this_thread::sleep_for(wait);  // a user who says nothing
+      return Arrival::kNothingYet;
+    }
+    if (arrivals.empty()) return Arrival::kEnd;
     bytes += arrivals.front();
     arrivals.pop_front();
     return Arrival::kBytes;
@@ -36,7 +40,7 @@ class ScriptedConnection : public StreamConnection {
   Text sent;
 };
 
-const Text kHintLine = Text(kHint) + "\r\n";
+const Text kHintLine = hintText(Conversation::kYes) + "\r\n";
 
 class SessionTest : public ::testing::Test {
  protected:
@@ -68,53 +72,71 @@ TEST_F(SessionTest, SeveralLinesInOneArrivalAreAnsweredInTurn) {
   EXPECT_EQ(connection_.sent, kHintLine + "Q1ABC AT\r\nQ1ABC TO\r\n");
 }
 
+// The ends the user did not choose are told to the user in one line before
+// the session closes, and to the host's log in plain words.
 TEST_F(SessionTest, EverySessionEndIsTold) {
   const std::string kEnded = "korvan-session: session ended: ";
+  const std::string kUser = "Korvan white pages: ";
   struct Case {
     const char* name;
     std::deque<Text> arrivals;
     bool silent;
     SessionEnd end;
     std::size_t answers;
-    std::string told;  // in the host's log
+    std::string told;      // in the host's log
+    std::string lastSent;  // the user's last line; empty: nothing said
   } cases[] = {
       {"end of input",
        {"Q1ABC\r\n", "AT\r\n"},
        false,
        SessionEnd::kEndOfInput,
        1,
+       "",
        ""},
-      {"end before the call line", {}, false, SessionEnd::kEndOfInput, 0, ""},
+      {"end before the call line",
+       {},
+       false,
+       SessionEnd::kEndOfInput,
+       0,
+       "",
+       ""},
       {"idle",
        {"Q1ABC\r\n", "AT\r\n"},
        true,
        SessionEnd::kIdle,
        1,
-       kEnded + "no line within the idle limit\n"},
+       kEnded + "no line within the idle limit of 1 second\n",
+       kUser + "no line for 1 second, the session ends.\r\n"},
       {"idle before the call line",
        {"Q1A"},
        true,
        SessionEnd::kIdle,
        0,
-       kEnded + "no line within the idle limit\n"},
+       kEnded + "no line within the idle limit of 1 second\n",
+       kUser + "no line for 1 second, the session ends.\r\n"},
       {"a line too long",
        {"Q1ABC\r\n", std::string(21, 'A')},
        false,
        SessionEnd::kLineTooLong,
        0,
-       kEnded + "a line over the longest line\n"},
+       kEnded + "the user sent a line longer than 20 bytes\n",
+       kUser + "a line longer than 20 bytes, the session ends.\r\n"},
       {"no call sign",
        {"AT U\r\n", "AT\r\n"},
        false,
        SessionEnd::kNoCallSign,
        0,
-       kEnded + "the first line is no call sign\n"},
+       kEnded + "the first line is no call sign (a host that sends none needs "
+                "--no-call)\n",
+       kUser + "the first line must be your call sign, the session ends.\r\n"},
       {"a call sign with a shell's bytes",
        {"Q1ABC;id\r\n"},
        false,
        SessionEnd::kNoCallSign,
        0,
-       kEnded + "the first line is no call sign\n"},
+       kEnded + "the first line is no call sign (a host that sends none needs "
+                "--no-call)\n",
+       kUser + "the first line must be your call sign, the session ends.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,11 +146,20 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
     connection.silentAtEnd = c.silent;
     SessionSettings settings;
     settings.longestLine = 20;
-    settings.idle = std::chrono::milliseconds(30);
+    settings.idle = std::chrono::seconds(1);
     std::ostringstream errors;
     EXPECT_EQ(runSession(connection, answerer, settings, errors), c.end);
     EXPECT_EQ(answerer.asked.size(), c.answers);
     EXPECT_EQ(errors.str(), c.told);
+    const std::string& sent = connection.sent;
+    if (c.lastSent.empty()) {
+      EXPECT_EQ(sent.find("the session ends"), std::string::npos) << sent;
+    } else {
+      ASSERT_GE(sent.size(), c.lastSent.size());
+      EXPECT_EQ(sent.substr(sent.size() - c.lastSent.size()), c.lastSent);
+      EXPECT_EQ(sent.find("the session ends"), sent.rfind("the session ends"))
+          << "told once: " << sent;
+    }
   }
 }
 
@@ -149,12 +180,16 @@ TEST_F(SessionTest, AUserWhoCannotBeReachedEndsTheSession) {
   EXPECT_EQ(answerer_.asked.size(), 1u);
 }
 
-TEST_F(SessionTest, ARequestWithoutReplyGetsNothingAndIsReported) {
+TEST_F(SessionTest, ARequestWithoutReplyIsToldAndTheSessionGoesOn) {
   answerer_.noReply = true;
-  EXPECT_EQ(run({"Q1ABC\r\n", "AT U\r\n"}), SessionEnd::kEndOfInput);
-  EXPECT_EQ(connection_.sent, kHintLine);
-  EXPECT_NE(errors_.str().find("korvan left no reply for Q1ABC's AT U"),
-            std::string::npos);
+  EXPECT_EQ(run({"Q1ABC\r\n", "AT U\r\n", "TO\r\n", "B\r\n"}),
+            SessionEnd::kLeft);
+  EXPECT_EQ(connection_.sent, kHintLine + Text(kUnavailable) + "\r\n" +
+                                  Text(kUnavailable) + "\r\n");
+  EXPECT_EQ(errors_.str(),
+            "korvan-session: " + Text(ScriptedAnswerer::kScriptedTrouble) +
+                "\nkorvan-session: " +
+                Text(ScriptedAnswerer::kScriptedTrouble) + "\n");
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(KorvanMailTest, AMessageAskingForNothingGetsTheHint) {
   ProgramResult result = serve("SP KORVAN < Q1ABC\nhello\nthere\r\n\r\n/EX\n");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(readFile(mailIn()), "SP Q1ABC < KORVAN\r\nKorvan white pages\r\n" +
-                                    std::string(kHint) + "\r\n/EX\r\n");
+                                    hintText(Conversation::kNo) + "\r\n/EX\r\n");
 }
 
 TEST_F(KorvanMailTest, FbbsLockIsWaitedForAndNoHalfMessageIsSeen) {

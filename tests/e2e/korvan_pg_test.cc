@@ -22,7 +22,7 @@ using testing::ProgramResult;
 using testing::runProgram;
 using testing::TempDir;
 
-const std::string kHintLine = std::string(kHint) + "\r\n";
+const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
 
 class KorvanPgTest : public ::testing::Test {
  protected:

@@ -34,7 +34,7 @@ using testing::TelnetSession;
 
 constexpr const char* kSocketActivate = "/usr/bin/systemd-socket-activate";
 constexpr auto kWait = 20s;
-const std::string kHintLine = std::string(kHint) + "\r\n";
+const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
 const std::string kListingEnd = "addresses as listed \r\n";
 
 class KorvanSessionTest : public ::testing::Test {

@@ -1,0 +1,227 @@
+#include "adapters/adapter_program.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "adapters/fbb_mail.h"
+#include "adapters/pg_program.h"
+#include "adapters/request_words.h"
+#include "common/number_text.h"
+#include "common/version.h"
+
+namespace korvan {
+namespace {
+
+constexpr std::size_t kUsageWidth = 79;
+constexpr std::size_t kHelpWidth = 76;
+constexpr int kUsageError = 2;
+
+constexpr std::uint64_t kLongestIdle = 86400;
+
+constexpr AdapterOption kBbsOption = {"bbs", "DIR"};
+
+Text bbsDirectoryText() {
+  return "the BBS directory (--bbs DIR, else KORVAN_BBS, else " +
+         Text(kDefaultBbsDirectory) + ")";
+}
+
+Text wordsText() {
+  return requestWordsList() + ", with or without " + Text(bbsCommandPrefix()) +
+         " before them";
+}
+
+// The words of text, in lines of at most width columns, each indented.
+Text wrapped(std::string_view text, std::size_t width,
+             std::string_view indent = "") {
+  Text lines;
+  Text line(indent);
+  for (std::string_view word : splitWords(text)) {
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+      lines.append(line).append("\n");
+      line = Text(indent);
+    }
+    if (line.size() > indent.size()) line += kBlank;
+    line.append(word);
+  }
+  return lines.append(line).append("\n");
+}
+
+AdapterProgram makeMailProgram() {
+  return {
+      "korvan-mail",
+      {kBbsOption, {"mail-in", "FILE"}},
+      "SERVER-FILE",
+      {"An FBB server: FBB runs it with the file of a private message to " +
+           Text(kServerName) + ". The request is the title (" + wordsText() +
+           "), or the first body line that holds one. The reply korvan "
+           "writes for it, from " +
+           bbsDirectoryText() +
+           ", goes back to the sender as a message appended to FBB's import "
+           "file under FBB's lock (the import file's name with the extension "
+           ".lck, mail.lck for mail.in): --mail-in FILE, else the import "
+           "line of fbb.conf (FBBCONF, else " +
+           Text(kDefaultFbbConf) +
+           "). A reply line FBB would not keep as text goes with a blank "
+           "before /EX and Ctrl-Z as ^Z. When korvan cannot answer, the "
+           "sender is told that the service is not available. The server "
+           "file is then removed.",
+       "Exit code 0: the reply is queued; 1: trouble, told on standard error "
+       "(FBB tells the sysop); 2: usage."},
+      kUsageError};
+}
+
+AdapterProgram makePgProgram() {
+  return {
+      "korvan-pg",
+      {kBbsOption},
+      "CALL-SSID LEVEL FLAGS RECORD [WORD...]",
+      {"A PG program for FBB and BPQ: the host runs it with the user's call "
+       "sign, the level of the conversation, its flags and record number, "
+       "and the user's words (" +
+           wordsText() + "; " + leaveWordsList() +
+           " to leave). It answers from " + bbsDirectoryText() +
+           " with the reply korvan writes for the request; when korvan cannot "
+           "answer, the user is told that the service is not available.",
+       "Exit code 0: back to the host's prompt, also after arguments it "
+       "cannot read (told on standard error); 1: the user's next line comes "
+       "to korvan-pg at the next level."},
+      kPgDone};
+}
+
+AdapterProgram makeSessionProgram() {
+  SessionSettings defaults;
+  auto idle =
+      std::chrono::duration_cast<std::chrono::seconds>(defaults.idle).count();
+  return {
+      "korvan-session",
+      {kBbsOption, {"idle", "SECONDS"}, {"no-call", ""}},
+      "",
+      {"One user's session on standard input and output. The first line is "
+       "the user's call sign (CALL or CALL-SSID), as BPQ sends it; with "
+       "--no-call the host sends none (BPQ's NOCALL) and requests go without "
+       "one. Each line the user types (" +
+           wordsText() +
+           ") is answered with the reply korvan writes for it, "
+           "from " +
+           bbsDirectoryText() +
+           "; other lines get the hint, and when korvan cannot answer the "
+           "user is told that the service is not available.",
+       "The session ends on " + leaveWordsList() +
+           ", at the end of input, after --idle SECONDS without a line "
+           "(default " +
+           std::to_string(idle) + "), or on a line longer than " +
+           std::to_string(defaults.longestLine) +
+           " bytes; the last two are told to the user. Telnet commands and "
+           "erase characters are taken out of the lines."},
+      kUsageError};
+}
+
+}  // namespace
+
+const AdapterProgram& mailProgram() {
+  static const AdapterProgram program = makeMailProgram();
+  return program;
+}
+
+const AdapterProgram& pgProgram() {
+  static const AdapterProgram program = makePgProgram();
+  return program;
+}
+
+const AdapterProgram& sessionProgram() {
+  static const AdapterProgram program = makeSessionProgram();
+  return program;
+}
+
+AdapterOptions readProgramOptions(
+    const AdapterProgram& program,
+    const std::vector<std::string_view>& arguments) {
+  std::vector<std::string_view> values, flags;
+  for (const AdapterOption& option : program.options) {
+    (option.value.empty() ? flags : values).push_back(option.name);
+  }
+  AdapterOptions options = readAdapterOptions(arguments, values, flags);
+  if (options.problem.empty() && !options.help && !options.version &&
+      program.operands.empty() && !options.operands.empty()) {
+    options.problem = "no operands are taken";
+  }
+  return options;
+}
+
+SessionSettings sessionSettingsOf(AdapterOptions& options) {
+  SessionSettings settings;
+  settings.callSignLine = !options.flags.contains("no-call");
+  std::optional<Text> idle = optionValue(options, "idle");
+  if (!idle) return settings;
+  std::optional<std::uint64_t> seconds =
+      wholeNumberFromText(*idle, 5, 1, kLongestIdle);
+  if (seconds) {
+    settings.idle = std::chrono::seconds(*seconds);
+  } else if (options.problem.empty()) {
+    options.problem =
+        "--idle takes whole seconds from 1 to " + std::to_string(kLongestIdle);
+  }
+  return settings;
+}
+
+Text usageOf(const AdapterProgram& program) {
+  Text synopsis;
+  for (const AdapterOption& option : program.options) {
+    synopsis.append(" [--").append(option.name);
+    if (!option.value.empty()) synopsis.append(" ").append(option.value);
+    synopsis.append("]");
+  }
+  if (!program.operands.empty()) synopsis.append(" ").append(program.operands);
+  Text first = "Usage: " + Text(program.name);
+  Text indent(first.size() + 1, kBlank);
+  Text usage = wrapped(first + synopsis, kUsageWidth);
+  // Continuation lines stand under the first option.
+  std::size_t firstEnd = usage.find('\n') + 1;
+  Text rest = usage.substr(firstEnd);
+  usage.resize(firstEnd);
+  if (!rest.empty()) usage += wrapped(rest, kUsageWidth, indent);
+  return usage.append("       ")
+      .append(program.name)
+      .append(" --help | --version\n");
+}
+
+Text helpOf(const AdapterProgram& program) {
+  Text help = usageOf(program);
+  for (const Text& paragraph : program.help) {
+    help.append("\n").append(wrapped(paragraph, kHelpWidth));
+  }
+  return help;
+}
+
+std::optional<int> commandLineDone(const AdapterProgram& program,
+                                   const AdapterOptions& options,
+                                   std::ostream& out, std::ostream& errors) {
+  if (!options.problem.empty()) {
+    errors << program.name << ": " << options.problem << "\n"
+           << usageOf(program);
+    return program.usageExit;
+  }
+  if (options.help) {
+    out << helpOf(program) << std::flush;
+    return 0;
+  }
+  if (options.version) {
+    out << program.name << " " KORVAN_VERSION "\n" << std::flush;
+    return 0;
+  }
+  return std::nullopt;
+}
+
+int runGuarded(std::string_view programName, int troubleExit,
+               const std::function<int()>& work, std::ostream& errors) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    errors << programName << ": not enough memory\n";
+  } catch (const std::exception& failure) {
+    errors << programName << ": " << failure.what() << "\n";
+  }
+  return troubleExit;
+}
+
+}  // namespace korvan
