@@ -39,6 +39,46 @@ class AdapterBbs {
     return reply.value_or("");
   }
 
+  // korvan's console line for "@EXPECT <tail>": what an adapter's log must
+  // carry when korvan's run fails here.
+  std::string korvanConsole(const std::string& tail) const {
+    ProgramResult result = dir_.korvan("@EXPECT " + tail);
+    EXPECT_EQ(result.exitCode, 0);
+    std::string line = result.standardError;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+      line.pop_back();
+    }
+    return line;
+  }
+
+  // The ways korvan's run fails in a BBS directory, each made here.
+  struct Breakage {
+    const char* name;
+    void (*breakIn)(const AdapterBbs& bbs);
+  };
+  static std::vector<Breakage> kBreakages() {
+    return {
+        {"no KORVAN.CFG",
+         [](const AdapterBbs& bbs) {
+           std::filesystem::remove(bbs.dir_.file("KORVAN.CFG"));
+         }},
+        {"a KORVAN.CFG with LF line ends",
+         [](const AdapterBbs& bbs) {
+           writeFile(bbs.dir_.file("KORVAN.CFG"), " \nWP.DAT\nWP.DAT\nnote\n");
+         }},
+        {"a missing white-pages directory",
+         [](const AdapterBbs& bbs) {
+           bbs.dir_.writeConfiguration(" ", "gone/WP.DAT", "gone/WP.DAT",
+                                       "note");
+         }},
+        {"white pages that are a directory",
+         [](const AdapterBbs& bbs) {
+           std::filesystem::create_directory(bbs.dir_.file("WPD"));
+           bbs.dir_.writeConfiguration(" ", "WPD", "WPD", "note");
+         }},
+    };
+  }
+
   // The names in the directory: a reply file left behind shows here.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
@@ -50,6 +90,14 @@ class AdapterBbs {
   }
   static std::vector<std::string> kFiles() {
     return {"KORVAN.CFG", "KORVAN.REP", "WP.DAT"};
+  }
+  // Whether a reply file (*.OUT) stays in the directory.
+  bool replyFileLeft() const {
+    for (const std::string& name : files()) {
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".OUT")
+        return true;
+    }
+    return false;
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "adapters/answerer.h"
 #include "e2e/adapter_bbs.h"
 #include "support/fbb_host.h"
 #include "support/program_runner.h"
@@ -24,6 +25,7 @@ using testing::FbbMessage;
 using testing::FbbOptions;
 using testing::FbbUser;
 using testing::TempDir;
+using testing::writeFile;
 
 constexpr std::string_view kHintEnd = "B to leave";
 
@@ -91,6 +93,64 @@ TEST_F(AdaptersUnderFbbTest, ARenamedImportFileIsAnsweredUnderItsOwnLock) {
       << host_->log();
   EXPECT_FALSE(std::filesystem::exists(host_->importLock()));
   EXPECT_TRUE(std::filesystem::exists(strayLock));
+}
+
+// A hand-made record whose AT address begins with /EX starts a listing line
+// with it: FBB stores that line as text, and the next request is answered
+// as ever.
+TEST_F(AdaptersUnderFbbTest, AListingLineBeginningWithExIsStoredAsText) {
+  startHost();
+  writeFile(fbb_.file("wp.txt"),
+            "type=\\x00\ntype=U to=Q1EVL at=/EX.#23\n"
+            "type=U to=Q1ABC at=Q1BBS\n");
+  ASSERT_EQ(
+      bbs_.directory()
+          .run("korvan-wp", {"make", "-o", bbs_.directory().file("WP.DAT"),
+                             fbb_.file("wp.txt")})
+          .exitCode,
+      0);
+  std::string reply = bbs_.korvanReply("<Q1ABC> *AT");
+  ASSERT_EQ(reply.rfind("/EX", 0), 0u) << reply;
+  ASSERT_TRUE(host_->queueMail(
+      "SP KORVAN < Q1ABC\nAT\n/EX\nSP KORVAN < Q1ABD\nTO\n/EX\n"));
+  ASSERT_TRUE(host_->importNow()) << host_->log();
+
+  std::vector<FbbMessage> first = host_->waitForMessagesTo("Q1ABC");
+  std::vector<FbbMessage> second = host_->waitForMessagesTo("Q1ABD");
+  ASSERT_EQ(first.size(), 1u) << host_->log();
+  ASSERT_EQ(second.size(), 1u) << host_->log();
+  EXPECT_EQ(first[0].body, " " + reply);
+  EXPECT_EQ(second[0].body, bbs_.korvanReply("<Q1ABD> *TO"));
+  EXPECT_NE(host_->log().find("korvan-mail: the reply to Q1ABC's AT holds 1 "
+                              "line(s) FBB would not keep as text"),
+            std::string::npos)
+      << host_->log();
+}
+
+// korvan's run fails: the sender gets a message saying so, a PG user the
+// line and FBB's prompt, and FBB's log (the sysop's) has korvan's words.
+TEST_F(AdaptersUnderFbbTest, WhenKorvanCannotAnswerUsersAreTold) {
+  startHost();
+  std::filesystem::remove(bbs_.directory().file("KORVAN.CFG"));
+  ASSERT_TRUE(host_->queueMail("SP KORVAN < Q1ABC\nAT U\n/EX\n"));
+  ASSERT_TRUE(host_->importNow()) << host_->log();
+  std::vector<FbbMessage> replies = host_->waitForMessagesTo("Q1ABC");
+  ASSERT_EQ(replies.size(), 1u) << host_->log();
+  EXPECT_EQ(replies[0].title, "Korvan: AT U");
+  EXPECT_EQ(replies[0].body, std::string(kUnavailable) + "\r\n");
+  EXPECT_NE(host_->log().find("Bad or missing setup file"), std::string::npos)
+      << host_->log();
+  EXPECT_NE(host_->log().find("korvan --check"), std::string::npos);
+
+  std::unique_ptr<FbbUser> user = host_->login("Q1ABC");
+  ASSERT_NE(user, nullptr) << host_->log();
+  std::string answer = user->command("PG KORVAN AT U");
+  EXPECT_NE(answer.find(std::string(kUnavailable)), std::string::npos)
+      << answer;
+  answer = user->command("PG KORVAN WP TO");
+  EXPECT_NE(answer.find(std::string(kUnavailable)), std::string::npos)
+      << answer;
+  user->bye();
 }
 
 TEST_F(AdaptersUnderFbbTest, ATelnetUserTypingPgKorvanGetsTheListingsLines) {

@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "adapters/answerer.h"
 #include "adapters/fbb_mail.h"
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
@@ -112,8 +114,10 @@ TEST_F(KorvanMailTest, TheReplyIsOneMessageHoldingKorvansReplyFile) {
 TEST_F(KorvanMailTest, AMessageAskingForNothingGetsTheHint) {
   ProgramResult result = serve("SP KORVAN < Q1ABC\nhello\nthere\r\n\r\n/EX\n");
   EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(readFile(mailIn()).find("leave"), std::string::npos);
   EXPECT_EQ(readFile(mailIn()), "SP Q1ABC < KORVAN\r\nKorvan white pages\r\n" +
-                                    hintText(Conversation::kNo) + "\r\n/EX\r\n");
+                                    hintText(Conversation::kNo) +
+                                    "\r\n/EX\r\n");
 }
 
 TEST_F(KorvanMailTest, FbbsLockIsWaitedForAndNoHalfMessageIsSeen) {
@@ -165,36 +169,131 @@ TEST_F(KorvanMailTest, TroubleIsToldOnStandardErrorAndTheMessageKept) {
   struct Case {
     const char* name;
     std::string file;
-    std::string bbs;
-    std::string fbbConf;
+    std::string fbbConf;  // FBBCONF, when not the tree's
     const char* told;
   } cases[] = {
-      {"no sender", "SP KORVAN\nAT U\n/EX\n", "", "", "names no sender"},
-      {"no BBS directory", "SP KORVAN < Q1ABC\nAT U\n/EX\n", "nowhere", "",
-       "cannot enter the BBS directory"},
-      {"no KORVAN.CFG", "SP KORVAN < Q1ABC\nAT U\n/EX\n", "fbb", "",
-       "korvan left no reply for Q1ABC's AT U"},
-      {"no fbb.conf", "SP KORVAN < Q1ABC\nAT U\n/EX\n", "", "missing.conf",
-       "cannot open"},
+      {"no sender", "SP KORVAN\nAT U\n/EX\n", "", "names no sender"},
+      {"no fbb.conf", "SP KORVAN < Q1ABC\nAT U\n/EX\n",
+       dir_.file("missing.conf"), "cannot open"},
+      // Read whole, it ended in an uncaught bad_alloc (exit 134).
+      {"an endless fbb.conf", "SP KORVAN < Q1ABC\nAT U\n/EX\n", "/dev/zero",
+       "/dev/zero is over 1 MiB: no configuration of FBB's"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(serverFile(), c.file);
     ProgramOptions options = fbbOptions();
-    if (!c.bbs.empty()) options.environment["KORVAN_BBS"] = dir_.file(c.bbs);
-    if (!c.fbbConf.empty())
-      options.environment["FBBCONF"] = dir_.file(c.fbbConf);
+    if (!c.fbbConf.empty()) options.environment["FBBCONF"] = c.fbbConf;
     ProgramResult result = runProgram("/bin/sh", fbbCommand(), options);
     EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.rfind("korvan-mail: ", 0), 0u);
     EXPECT_NE(result.standardError.find(c.told), std::string::npos)
         << result.standardError;
-    EXPECT_EQ(
-        result.standardError.rfind("korvan-mail: ", 0) == 0 ||
-            result.standardError.find("\nkorvan-mail: ") != std::string::npos,
-        true);
     EXPECT_TRUE(fileExists(serverFile()));
     EXPECT_FALSE(fileExists(mailIn()));
   }
+}
+
+// Whatever keeps korvan from answering, the sender gets a message saying so
+// and FBB tells the sysop (exit 1); the log has korvan's own words and names
+// korvan --check.
+TEST_F(KorvanMailTest, WhenKorvanCannotAnswerTheSenderIsToldAndTheSysopWhy) {
+  const std::string told =
+      replyMessage("Q1ABC", "Korvan: AT U", std::string(kUnavailable) + "\r\n");
+  for (const AdapterBbs::Breakage& breakage : AdapterBbs::kBreakages()) {
+    SCOPED_TRACE(breakage.name);
+    AdapterBbs broken;
+    breakage.breakIn(broken);
+    std::string korvanSaid = broken.korvanConsole("<Q1ABC> *AT U");
+    std::filesystem::remove(mailIn());
+    writeFile(serverFile(), "SP KORVAN < Q1ABC\nAT U\n\r\n/EX\n");
+    ProgramOptions options = fbbOptions();
+    options.environment["KORVAN_BBS"] = broken.path();
+    ProgramResult result = runProgram("/bin/sh", fbbCommand(), options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(readFile(mailIn()), told);
+    EXPECT_EQ(
+        result.standardError,
+        "korvan-mail: korvan left no reply for Q1ABC's AT U: " + korvanSaid +
+            "; users are told the service is not available (korvan "
+            "--check in the BBS directory tells what to mend)\n");
+    EXPECT_FALSE(fileExists(serverFile())) << "the sender is answered";
+    EXPECT_FALSE(broken.replyFileLeft());
+  }
+  std::filesystem::remove(mailIn());
+  writeFile(serverFile(), "SP KORVAN < Q1ABC\nAT U\n\r\n/EX\n");
+  ProgramOptions options = fbbOptions();
+  options.environment["KORVAN_BBS"] = dir_.file("nowhere");
+  ProgramResult result = runProgram("/bin/sh", fbbCommand(), options);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(readFile(mailIn()), told);
+  EXPECT_NE(result.standardError.find("cannot enter the BBS directory"),
+            std::string::npos);
+  EXPECT_NE(result.standardError.find("korvan --check"), std::string::npos);
+}
+
+// One hand-made record must not silence every request: a listing line that
+// begins with /EX goes as text (FBB would end the message there and read the
+// rest as its commands), and the log says so. The reply file korvan writes
+// is as ever. (A Ctrl-Z in a record never reaches a reply file: korvan's
+// reply ends there.)
+TEST_F(KorvanMailTest, ListingLinesFbbWouldNotKeepGoAsTextAndTheLogSaysSo) {
+  writeFile(dir_.file("wp.txt"),
+            "type=\\x00\ntype=U to=Q1EVL at=/EX.#23\n"
+            "type=U to=Q1ABC at=Q1BBS\n");
+  ProgramResult made = bbs_.directory().run(
+      "korvan-wp",
+      {"make", "-o", bbs_.directory().file("WP.DAT"), dir_.file("wp.txt")});
+  ASSERT_EQ(made.exitCode, 0) << made.standardError;
+  std::string reply = bbs_.korvanReply("<Q1ABC> *AT");
+  ASSERT_EQ(reply.rfind("/EX", 0), 0u) << reply;
+
+  ProgramResult result = serve("SP KORVAN < Q1ABC\nAT\n\r\n/EX\n");
+  EXPECT_EQ(result.exitCode, 0);
+  std::string queued = readFile(mailIn());
+  EXPECT_EQ(queued, replyMessage("Q1ABC", "Korvan: AT", reply));
+  EXPECT_NE(queued.find("Korvan: AT\r\n /EX"), std::string::npos) << queued;
+  EXPECT_EQ(queued.find("\n/EX"), queued.size() - 6) << "one end line";
+  EXPECT_NE(result.standardError.find(
+                "korvan-mail: the reply to Q1ABC's AT holds 1 line(s) FBB "
+                "would not keep as text"),
+            std::string::npos)
+      << result.standardError;
+}
+
+TEST_F(KorvanMailTest, ALeadingWpIsTheCommandAfterIt) {
+  ProgramResult result = serve("SP KORVAN < Q1ABC\nWP AT U\n\r\n/EX\n");
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(
+      readFile(mailIn()),
+      replyMessage("Q1ABC", "Korvan: AT U", bbs_.korvanReply("<Q1ABC> *AT U")));
+}
+
+// A message of 50 MB of empty lines after its request: read as it streams,
+// it is answered within a quarter of the memory it once took.
+TEST_F(KorvanMailTest, AHugeMessageIsAnsweredWithinLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+#endif
+  {
+    std::ofstream file(serverFile(), std::ios::binary);
+    file << "SP KORVAN < Q1ABC\nAT U\n";
+    std::string empty(1 << 20, '\n');
+    for (int i = 0; i < 50; ++i) file << empty;
+    file << "/EX\n";
+  }
+  std::vector<std::string> arguments = {
+      "-c", "ulimit -v 262144 && exec ./korvan-mail \"$@\" >&-", "sh",
+      serverFile()};
+  ProgramResult result = runProgram("/bin/sh", arguments, fbbOptions());
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(
+      readFile(mailIn()),
+      replyMessage("Q1ABC", "Korvan: AT U", bbs_.korvanReply("<Q1ABC> *AT U")));
 }
 
 TEST(KorvanMailUsageTest, ArgumentsNoHostGivesAreRefused) {

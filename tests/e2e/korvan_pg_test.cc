@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "adapters/answerer.h"
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
 #include "support/program_runner.h"
@@ -23,6 +24,7 @@ using testing::runProgram;
 using testing::TempDir;
 
 const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
+const std::string kUnavailableLine = std::string(kUnavailable) + "\r\n";
 
 class KorvanPgTest : public ::testing::Test {
  protected:
@@ -86,33 +88,95 @@ TEST_F(KorvanPgTest, NoWordsOrOtherWordsGetTheHintAndLeavingEndsIt) {
   }
 }
 
-TEST_F(KorvanPgTest, ArgumentsNoHostGivesAreRefusedOnStandardError) {
-  std::vector<std::string> cases[] = {
-      {},
-      {"Q1ABC-0", "0"},
-      {"Q1ABC`id`", "0", "3616", "1", "AT"},
-      {"--bss", "/tmp"},
+// FBB disconnects a user on any exit code but 0 and 1: arguments a host set
+// up wrongly send the user back to the prompt, told, and the sysop why.
+TEST_F(KorvanPgTest, ArgumentsNoHostGivesSendTheUserBackToThePrompt) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* told;
+  } cases[] = {
+      {{}, "expected CALL-SSID LEVEL FLAGS RECORD"},
+      {{"Q1ABC-0", "0"}, "expected CALL-SSID LEVEL FLAGS RECORD"},
+      {{"Q1ABC`id`", "0", "3616", "1", "AT"}, "not a call sign: Q1ABC`id`"},
+      {{"Q1ABC-0", "x", "3616", "1", "AT"}, "not a level: x"},
+      {{"--bss", "/tmp"}, "unknown option --bss"},
+      {{"--bbs"}, "--bbs needs a value"},
   };
-  for (const auto& arguments : cases) {
-    SCOPED_TRACE(::testing::PrintToString(arguments));
-    ProgramResult result = pg(arguments);
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError.rfind("korvan-pg: ", 0), 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ProgramResult result = pg(c.arguments);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, kUnavailableLine);
+    EXPECT_EQ(
+        result.standardError.rfind(std::string("korvan-pg: ") + c.told, 0), 0u)
+        << result.standardError;
+    EXPECT_NE(result.standardError.find("Usage: korvan-pg"), std::string::npos);
   }
 }
 
-TEST_F(KorvanPgTest, AMissingBbsDirectoryIsToldAndTheUserGetsNothing) {
+// Whatever keeps korvan from answering, the user gets one line and goes
+// back to the prompt, at any level; the sysop's log has korvan's own words
+// and names korvan --check.
+TEST_F(KorvanPgTest, WhenKorvanCannotAnswerTheUserIsToldAndTheSysopWhy) {
+  for (const AdapterBbs::Breakage& breakage : AdapterBbs::kBreakages()) {
+    SCOPED_TRACE(breakage.name);
+    AdapterBbs broken;
+    breakage.breakIn(broken);
+    std::string korvanSaid = broken.korvanConsole("<Q1ABC> *AT U");
+    ASSERT_FALSE(korvanSaid.empty());
+    for (const char* level : {"0", "1"}) {
+      ProgramOptions options;
+      options.directory = dir_.file("pg");
+      options.environment["KORVAN_BBS"] = broken.path();
+      ProgramResult result =
+          runProgram(dir_.file("pg/korvan"),
+                     {"Q1ABC-0", level, "3616", "1", "AT", "U\r"}, options);
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.standardOutput, kUnavailableLine);
+      EXPECT_EQ(
+          result.standardError,
+          "korvan-pg: korvan left no reply for Q1ABC's AT U: " + korvanSaid +
+              "; users are told the service is not available (korvan "
+              "--check in the BBS directory tells what to mend)\n");
+      EXPECT_FALSE(broken.replyFileLeft());
+    }
+  }
+}
+
+TEST_F(KorvanPgTest, AMissingBbsDirectoryIsToldToTheUserAndTheSysop) {
   ProgramOptions options;
   options.directory = dir_.file("pg");
   options.environment["KORVAN_BBS"] = dir_.file("nowhere");
   ProgramResult result = runProgram(
       dir_.file("pg/korvan"), {"Q1ABC-0", "0", "3616", "1", "AT"}, options);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardOutput, "");
+  EXPECT_EQ(result.standardOutput, kUnavailableLine);
   EXPECT_NE(result.standardError.find("cannot enter the BBS directory " +
                                       dir_.file("nowhere")),
             std::string::npos);
+  EXPECT_NE(result.standardError.find("korvan --check"), std::string::npos);
+}
+
+// The information reply tells users "WP ?": a leading WP is the BBS command
+// it stands before.
+TEST_F(KorvanPgTest, ALeadingWpIsTheCommandAfterIt) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string tail;
+  } cases[] = {
+      {{"WP", "?"}, "<Q1ABC> *AT ?"},
+      {{"WP", "AT", "U"}, "<Q1ABC> *AT U"},
+      {{"wp", "i"}, "<Q1ABC> *AT I"},
+      {{"Wp TO"}, "<Q1ABC> *TO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    std::vector<std::string> arguments = {"Q1ABC-0", "0", "3616", "1"};
+    arguments.insert(arguments.end(), c.words.begin(), c.words.end());
+    ProgramResult result = pg(arguments);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, bbs_.korvanReply(c.tail));
+  }
 }
 
 TEST_F(KorvanPgTest, TheBbsOptionWinsOverTheEnvironment) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -14,11 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "adapters/answerer.h"
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
 #include "support/background_program.h"
 #include "support/program_runner.h"
 #include "support/telnet_session.h"
+#include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
@@ -31,6 +34,7 @@ using testing::commandLine;
 using testing::freeLoopbackPort;
 using testing::ProgramOptions;
 using testing::TelnetSession;
+using testing::TempDir;
 
 constexpr const char* kSocketActivate = "/usr/bin/systemd-socket-activate";
 constexpr auto kWait = 20s;
@@ -54,13 +58,18 @@ class KorvanSessionTest : public ::testing::Test {
 
   // Listens on a free loopback port, each connection a korvan-session of
   // its own on standard input and output, as inetd starts it.
-  void startService(const std::vector<std::string>& sessionArguments = {}) {
+  void startService(const std::vector<std::string>& sessionArguments = {},
+                    const std::string& bbs = "") {
+    if (service_) {
+      service_->signal(SIGTERM);
+      service_->wait();
+    }
     for (int attempt = 0; attempt < 5; ++attempt) {
       port_ = freeLoopbackPort();
       std::vector<std::string> arguments = {
           "--listen=127.0.0.1:" + std::to_string(port_), "--accept", "--inetd",
           // Only what is set here reaches the sessions' environment.
-          "--setenv=KORVAN_BBS=" + bbs_.path()};
+          "--setenv=KORVAN_BBS=" + (bbs.empty() ? bbs_.path() : bbs)};
       for (const std::string& word :
            commandLine(builtProgram("korvan-session"), sessionArguments)) {
         arguments.push_back(word);
@@ -186,37 +195,100 @@ TEST_F(KorvanSessionTest, AHostThatSendsNoCallSignGetsRepliesWithoutOne) {
   EXPECT_EQ(bbs_.korvanReply("<> *AT U").find("Q1ABC"), std::string::npos);
 }
 
-TEST_F(KorvanSessionTest, ASilentUserIsLeftAfterTheIdleLimit) {
+TEST_F(KorvanSessionTest, ASilentUserIsToldAndLeftAfterTheIdleLimit) {
   startService({"--idle", "1"});
   std::unique_ptr<TelnetSession> user = connect("Q1ABC");
   expectReply(*user, "AT\r\n", bbs_.korvanReply("<Q1ABC> *AT"));
-  EXPECT_EQ(user->readUntilClosed(kWait), "");
+  EXPECT_EQ(user->readUntilClosed(kWait),
+            "Korvan white pages: no line for 1 second, the session ends.\r\n");
   EXPECT_TRUE(user->closed());
   EXPECT_TRUE(sessionsEnd());
-  EXPECT_NE(service_->standardError().find("no line within the idle limit"),
-            std::string::npos);
+  EXPECT_NE(service_->standardError().find(
+                "korvan-session: session ended: no line within the idle limit "
+                "of 1 second\n"),
+            std::string::npos)
+      << service_->standardError();
 }
 
-TEST_F(KorvanSessionTest, ALineOverOneThousandBytesEndsTheSession) {
+TEST_F(KorvanSessionTest, ALineOverOneThousandBytesIsToldAndEndsTheSession) {
   startService();
   std::unique_ptr<TelnetSession> user = connect("Q1ABC");
   expectReply(*user, std::string(1000, 'A') + "\r\n", kHintLine);
   EXPECT_TRUE(user->sendBytes(std::string(1001, 'A')));
-  EXPECT_EQ(user->readUntilClosed(kWait), "");
+  EXPECT_EQ(user->readUntilClosed(kWait),
+            "Korvan white pages: a line longer than 1000 bytes, the session "
+            "ends.\r\n");
   EXPECT_TRUE(user->closed());
-  EXPECT_TRUE(service_->waitForError("a line over the longest line"));
+  EXPECT_TRUE(service_->waitForError(
+      "korvan-session: session ended: the user sent a line longer than 1000 "
+      "bytes\n"));
 }
 
-TEST_F(KorvanSessionTest, AFirstLineThatIsNoCallSignGetsNothing) {
+TEST_F(KorvanSessionTest, AFirstLineThatIsNoCallSignIsToldAndNothingAnswered) {
   startService();
   for (const char* line : {"AT U", "Q1ABC;id", ""}) {
     SCOPED_TRACE(line);
     TelnetSession user(port_, kWait);
     EXPECT_TRUE(user.sendBytes(std::string(line) + "\r\nAT\r\n"));
-    EXPECT_EQ(user.readUntilClosed(kWait), "");
+    EXPECT_EQ(user.readUntilClosed(kWait),
+              "Korvan white pages: the first line must be your call sign, the "
+              "session ends.\r\n");
     EXPECT_TRUE(user.closed());
   }
   EXPECT_TRUE(sessionsEnd());
+  EXPECT_NE(service_->standardError().find(
+                "session ended: the first line is no call sign (a host that "
+                "sends none needs --no-call)"),
+            std::string::npos);
+}
+
+// Whatever keeps korvan from answering, each request gets one line and the
+// session stays open for the next; the host's log has korvan's own words and
+// names korvan --check.
+TEST_F(KorvanSessionTest, WhenKorvanCannotAnswerEachRequestIsToldAndItGoesOn) {
+  const std::string unavailable = std::string(kUnavailable) + "\r\n";
+  for (const AdapterBbs::Breakage& breakage : AdapterBbs::kBreakages()) {
+    SCOPED_TRACE(breakage.name);
+    AdapterBbs broken;
+    breakage.breakIn(broken);
+    std::string korvanSaid = broken.korvanConsole("<Q1ABC> *AT U");
+    startService({}, broken.path());
+    std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+    expectReply(*user, "AT U\r\n", unavailable);
+    expectReply(*user, "to\r\n", unavailable);
+    expectReply(*user, "list\r\n", kHintLine);
+    EXPECT_TRUE(user->sendBytes("B\r\n"));
+    EXPECT_EQ(user->readUntilClosed(kWait), "");
+    EXPECT_TRUE(sessionsEnd());
+    EXPECT_NE(service_->standardError().find(
+                  "korvan-session: korvan left no reply for Q1ABC's AT U: " +
+                  korvanSaid +
+                  "; users are told the service is not available (korvan "
+                  "--check in the BBS directory tells what to mend)\n"),
+              std::string::npos)
+        << service_->standardError();
+    EXPECT_FALSE(broken.replyFileLeft());
+  }
+}
+
+TEST_F(KorvanSessionTest, AMissingBbsDirectoryIsToldForEachRequest) {
+  TempDir elsewhere;
+  startService({}, elsewhere.file("nowhere"));
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+  expectReply(*user, "AT U\r\n", std::string(kUnavailable) + "\r\n");
+  expectReply(*user, "I\r\n", std::string(kUnavailable) + "\r\n");
+  EXPECT_TRUE(service_->waitForError("cannot enter the BBS directory " +
+                                     elsewhere.file("nowhere")));
+}
+
+TEST_F(KorvanSessionTest, ALeadingWpIsTheCommandAfterIt) {
+  startService();
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+  expectReply(*user, "WP ?\r\n", bbs_.korvanReply("<Q1ABC> *AT ?"));
+  expectReply(*user, "WP AT U\r\n", bbs_.korvanReply("<Q1ABC> *AT U"));
+  expectReply(*user, "wp i\r\n", bbs_.korvanReply("<Q1ABC> *AT I"));
+  EXPECT_TRUE(user->sendBytes("wp b\r\n"));
+  EXPECT_EQ(user->readUntilClosed(kWait), "");
 }
 
 TEST_F(KorvanSessionTest,
@@ -242,6 +314,30 @@ TEST_F(KorvanSessionTest, AUserWhoClosesEndsTheSession) {
   EXPECT_EQ(service_->standardError().find("korvan-session:"),
             std::string::npos)
       << service_->standardError();
+}
+
+// Each adapter's --help fits a terminal of 80 columns and names the words
+// users type.
+TEST(KorvanAdaptersHelpTest, TheHelpFitsEightyColumnsAndNamesTheWords) {
+  for (const char* program : {"korvan-mail", "korvan-pg", "korvan-session"}) {
+    SCOPED_TRACE(program);
+    testing::ProgramResult result =
+        testing::runProgram(builtProgram(program), {"--help"}, {});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(result.standardOutput.rfind(std::string("Usage: ") + program, 0),
+              0u);
+    std::size_t start = 0;
+    for (std::size_t end;
+         (end = result.standardOutput.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      EXPECT_LE(end - start, 80u)
+          << result.standardOutput.substr(start, end - start);
+    }
+    std::string oneLine = result.standardOutput;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    EXPECT_NE(oneLine.find(requestWordsList()), std::string::npos);
+  }
 }
 
 TEST(KorvanSessionUsageTest, OptionsNoHostGivesAreRefused) {
