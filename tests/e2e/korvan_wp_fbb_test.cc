@@ -1,7 +1,8 @@
 // The real host: Debian's FBB builds its own WP.SYS from a WP Update
 // bulletin fed through its import file; korvan-wp import --from fbb turns
 // that file into white pages, and korvan's listings of them hold what was
-// fed in. Skipped where fbb is not installed.
+// fed in; find and a dry run read them as the sysop would. Skipped where
+// fbb is not installed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +99,31 @@ TEST(KorvanWpFbbTest, WhitePagesFbbBuiltFromABulletinAreListed) {
   EXPECT_EQ(ask("*AT B"), listing({{"Q4BBS", 1}, {"Q9BBS", 1}}, "AT", "B"));
   EXPECT_EQ(ask("*AT U"),
             listing({{"MYBBS", 1}, {"Q2BBS", 3}, {"Q3BBS", 1}}, "AT", "U"));
+
+  // The sysop's look at one call, and a dry run against what was written:
+  // FBB's file read again changes nothing.
+  ProgramResult find =
+      bbs.run("korvan-wp", {"find", "WP.DAT", "Q1OLD", "Q1AAA", "Q1ZZZ"});
+  EXPECT_EQ(find.exitCode, 1);
+  EXPECT_TRUE(find.standardOutput.starts_with("Q1OLD: record "));
+  EXPECT_NE(find.standardOutput.find(": TO Q1OLD, AT Q5BBS, type U, status "
+                                     "34: not current (status 34 and above "
+                                     "are not listed)\nQ1AAA: record "),
+            std::string::npos)
+      << find.standardOutput;
+  EXPECT_TRUE(find.standardOutput.ends_with(
+      ": TO Q1AAA, AT Q2BBS, type U, status 0: current\nQ1ZZZ: in no record "
+      "as TO address\n"))
+      << find.standardOutput;
+  ProgramResult dry =
+      bbs.run("korvan-wp", {"import", "--from", "fbb", "--as-of", "2024-01-10",
+                            "--days", "90", "--dry-run", "-o", "WP.DAT",
+                            host.whitePagesFile().string()});
+  EXPECT_EQ(dry.exitCode, 0) << dry.standardError;
+  EXPECT_EQ(dry.standardOutput,
+            "dry run: against WP.DAT, 0 added, 0 gone, 0 with a new AT "
+            "address, 0 with a new type, 0 turned stale, 0 turned current, " +
+                std::to_string(records) + " unchanged; nothing was written\n");
 
   // The sysop's mistake: FBB's own file on line 2. The check tells it from
   // its bytes and names the import above.
