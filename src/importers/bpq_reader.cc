@@ -1,26 +1,25 @@
 #include "importers/bpq_reader.h"
 
+#include <algorithm>
 #include <libconfig.h++>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "common/text.h"
+#include "importers/libconfig_pieces.h"
 
 namespace korvan {
 namespace {
 
 constexpr int kTypeGuessed = 'G';
-constexpr int kTypeBbs = 'I';
-
-// The group the R groups are in: a group WP when there is one, else the top.
-const libconfig::Setting& recordGroups(const libconfig::Config& config) {
-  const libconfig::Setting& root = config.getRoot();
-  if (root.exists("WP") && root["WP"].isGroup()) return root["WP"];
-  return root;
-}
+constexpr int kTypeInformation = 'I';
+// libconfig's own words for a name given twice in one group.
+constexpr std::string_view kDuplicateSetting = "duplicate setting name";
 
 std::optional<Text> textSetting(const libconfig::Setting& group,
-                                const char* name, std::string_view& value) {
+                                const char* name, Text& value) {
   if (!group.exists(name)) return std::nullopt;
   const libconfig::Setting& setting = group[name];
   if (setting.getType() != libconfig::Setting::TypeString) {
@@ -48,25 +47,135 @@ std::optional<Text> numberSetting(const libconfig::Setting& group,
 }
 
 EntryKind kindOf(std::optional<long long> type) {
-  if (type == kTypeBbs) return EntryKind::kBbs;
+  if (type == kTypeInformation) return EntryKind::kInformation;
   if (type == kTypeGuessed) return EntryKind::kGuessed;
   return EntryKind::kUser;
 }
 
-std::optional<Text> readGroup(const libconfig::Setting& group,
-                              ImportEntry& entry) {
-  if (!group.isGroup()) return Text("it is not a group");
+// One group Rn as read, or why it cannot be.
+struct RecordGroup {
+  std::uint64_t number = 0;
+  int line = 0;
+  std::optional<Text> problem;
+  Text call;
+  Text homeBbs;
+  EntryKind kind = EntryKind::kUser;
+  std::optional<std::int64_t> lastSeen;
+};
+
+// The n of a name "Rn" as BPQ writes it (no sign, no leading zero).
+std::optional<std::uint64_t> recordNumberOf(std::string_view name) {
+  if (name.size() < 2 || name.size() > 12 || name[0] != 'R') return {};
+  if (name[1] == '0' && name.size() > 2) return {};
+  std::uint64_t n = 0;
+  for (char c : name.substr(1)) {
+    if (c < '0' || c > '9') return {};
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
+
+RecordGroup readGroup(const libconfig::Setting& group, std::uint64_t number,
+                      int lineOffset) {
+  RecordGroup read;
+  read.number = number;
+  read.line = group.getSourceLine() + lineOffset;
+  if (!group.isGroup()) {
+    read.problem = "it is not a group";
+    return read;
+  }
   std::optional<long long> type, lastSeen;
   for (auto problem :
-       {textSetting(group, "c", entry.call),
-        textSetting(group, "h", entry.homeBbs), numberSetting(group, "T", type),
+       {textSetting(group, "c", read.call),
+        textSetting(group, "h", read.homeBbs), numberSetting(group, "T", type),
         numberSetting(group, "ls", lastSeen)}) {
-    if (problem) return problem;
+    if (problem) {
+      read.problem = problem;
+      return read;
+    }
   }
-  entry.kind = kindOf(type);
-  if (lastSeen && *lastSeen != 0) entry.lastSeen = *lastSeen;
-  return std::nullopt;
+  read.kind = kindOf(type);
+  if (lastSeen && *lastSeen != 0) read.lastSeen = *lastSeen;
+  return read;
 }
+
+// The groups of the file, gathered piece by piece: libconfig looks every
+// name up among those before it, so a whole WP.cfg of many groups read at
+// once takes time growing with the square of their number.
+class GroupCollector {
+ public:
+  void add(const LibconfigPiece& piece) {
+    libconfig::Config config;
+    try {
+      config.readString(std::string(piece.text));
+    } catch (const libconfig::ParseException& e) {
+      throw ImportError("line " +
+                        std::to_string(e.getLine() + piece.firstLine - 1) +
+                        ": " + e.getError() + " (not libconfig syntax)");
+    }
+    const libconfig::Setting& root = config.getRoot();
+    for (int i = 0; i < root.getLength(); ++i) {
+      const libconfig::Setting& setting = root[i];
+      std::string name = setting.getName();
+      if (!topNames_.insert(name).second) {
+        throw ImportError(
+            "line " +
+            std::to_string(setting.getSourceLine() + piece.firstLine - 1) +
+            ": " + Text(kDuplicateSetting) + " (not libconfig syntax)");
+      }
+      if (name == "WP" && setting.isGroup()) {
+        inWpGroup_ = true;
+        collect(setting, piece.firstLine - 1, wpGroups_, wpHasControl_);
+      } else {
+        collectOne(setting, name, piece.firstLine - 1, topGroups_,
+                   topHasControl_);
+      }
+    }
+  }
+
+  // The groups R1, R2, ... up to the first missing one: those of a group WP
+  // when there is one, else those at the top.
+  std::vector<RecordGroup> records() {
+    std::vector<RecordGroup>& groups = inWpGroup_ ? wpGroups_ : topGroups_;
+    if (!(inWpGroup_ ? wpHasControl_ : topHasControl_)) {
+      throw ImportError("it has no group R0: this is not BPQ's WP.cfg");
+    }
+    std::sort(groups.begin(), groups.end(),
+              [](const RecordGroup& a, const RecordGroup& b) {
+                return a.number < b.number;
+              });
+    std::size_t count = 0;
+    while (count < groups.size() && groups[count].number == count + 1) {
+      ++count;
+    }
+    groups.resize(count);
+    return std::move(groups);
+  }
+
+ private:
+  static void collectOne(const libconfig::Setting& setting,
+                         std::string_view name, int lineOffset,
+                         std::vector<RecordGroup>& groups, bool& hasControl) {
+    std::optional<std::uint64_t> number = recordNumberOf(name);
+    if (!number) return;
+    if (*number == 0) {
+      hasControl = true;
+    } else {
+      groups.push_back(readGroup(setting, *number, lineOffset));
+    }
+  }
+
+  static void collect(const libconfig::Setting& group, int lineOffset,
+                      std::vector<RecordGroup>& groups, bool& hasControl) {
+    for (int i = 0; i < group.getLength(); ++i) {
+      collectOne(group[i], group[i].getName(), lineOffset, groups, hasControl);
+    }
+  }
+
+  std::unordered_set<std::string> topNames_;
+  std::vector<RecordGroup> topGroups_, wpGroups_;
+  bool topHasControl_ = false, wpHasControl_ = false, inWpGroup_ = false;
+};
 
 }  // namespace
 
@@ -76,28 +185,21 @@ void readBpqWhitePages(std::string_view text, EntrySink& sink) {
   if (text.find('\0') != std::string_view::npos) {
     throw ImportError("it holds 00h bytes: this is not a text file");
   }
-  libconfig::Config config;
-  try {
-    config.readString(std::string(text));
-  } catch (const libconfig::ParseException& e) {
-    throw ImportError("line " + std::to_string(e.getLine()) + ": " +
-                      e.getError() + " (not libconfig syntax)");
-  }
-  const libconfig::Setting& groups = recordGroups(config);
-  if (!groups.exists("R0")) {
-    throw ImportError("it has no group R0: this is not BPQ's WP.cfg");
-  }
-  for (int n = 1;; ++n) {
-    std::string name = std::string("R").append(std::to_string(n));
-    if (!groups.exists(name)) break;
-    const libconfig::Setting& group = groups[name.c_str()];
-    ImportEntry entry;
-    if (std::optional<Text> why = readGroup(group, entry)) {
-      sink.unreadable(
-          "line " + std::to_string(group.getSourceLine()) + " (" + name + ")",
-          *why);
+  GroupCollector collector;
+  forEachLibconfigPiece(
+      text, [&](const LibconfigPiece& piece) { collector.add(piece); });
+  for (const RecordGroup& group : collector.records()) {
+    if (group.problem) {
+      sink.unreadable("line " + std::to_string(group.line) + " (R" +
+                          std::to_string(group.number) + ")",
+                      *group.problem);
       continue;
     }
+    ImportEntry entry;
+    entry.call = group.call;
+    entry.homeBbs = group.homeBbs;
+    entry.kind = group.kind;
+    entry.lastSeen = group.lastSeen;
     sink.entry(entry);
   }
 }

@@ -8,7 +8,11 @@
 // guessed from mail headers, 73 I a BBS), h the active home BBS and ls the
 // Unix time last seen; the other settings are not needed. R0 is the
 // host's control record and holds no entry; reading stops at the first
-// missing group. Read with libconfig itself, where the build has it.
+// missing group, as LinBPQ's own loader does. Read with libconfig itself,
+// where the build has it, a few top-level settings at a time (see
+// libconfig_pieces.h): libconfig looks each new name up among all before
+// it, which would make a WP.cfg of many groups take time growing with the
+// square of their number. A group WP (no file LinBPQ writes) is read whole.
 #ifndef KORVAN_IMPORTERS_BPQ_READER_H_
 #define KORVAN_IMPORTERS_BPQ_READER_H_
 

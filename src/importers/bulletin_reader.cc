@@ -54,7 +54,7 @@ std::optional<std::int64_t> dateOf(std::string_view text) {
 std::optional<EntryKind> kindOf(std::string_view type) {
   if (type.empty() || type == "?" || type == "G") return EntryKind::kGuessed;
   if (type == "U") return EntryKind::kUser;
-  if (type == "I") return EntryKind::kBbs;
+  if (type == "I") return EntryKind::kInformation;
   return std::nullopt;
 }
 
@@ -90,9 +90,14 @@ void readBulletins(std::istream& in, EntrySink& sink) {
   for (std::string_view line; lines.next(line);) {
     std::size_t count = splitWords(line, words);
     if (!isWhitePagesLine(words, count)) continue;
+    std::string where = "line " + std::to_string(lines.lineNumber());
+    if (std::optional<std::string> problem = lines.lineProblem()) {
+      sink.unreadable(where, *problem);
+      continue;
+    }
     ImportEntry entry;
     if (std::optional<std::string_view> why = readLine(words, count, entry)) {
-      sink.unreadable("line " + std::to_string(lines.lineNumber()), *why);
+      sink.unreadable(where, *why);
       continue;
     }
     sink.entry(entry);

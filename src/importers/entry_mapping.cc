@@ -37,12 +37,22 @@ std::string_view callOf(std::string_view call, LeftOutReason& reason) {
   return {};
 }
 
-// The first element of the home BBS address, not yet cut; empty when there
-// is none.
-std::string_view homeElementOf(std::string_view homeBbs) {
+// The first element of the home BBS address, not yet cut: a BBS call;
+// empty, with the reason, when there is none or it is no call.
+std::string_view homeElementOf(std::string_view homeBbs,
+                               LeftOutReason& reason) {
   homeBbs = trimBlanks(homeBbs);
-  if (homeBbs == "?") return {};
-  return trimBlanks(homeBbs.substr(0, homeBbs.find('.')));
+  std::string_view home =
+      homeBbs == "?" ? std::string_view()
+                     : trimBlanks(homeBbs.substr(0, homeBbs.find('.')));
+  if (home.empty()) {
+    reason = LeftOutReason::kNoHomeBbs;
+  } else if (!std::all_of(home.begin(), home.end(), isLetterOrDigit)) {
+    reason = LeftOutReason::kHomeBbsNotACall;
+  } else {
+    return home;
+  }
+  return {};
 }
 
 // Copies as much of the text as the area holds, in upper case.
@@ -61,9 +71,8 @@ bool sameLetters(std::string_view a, std::string_view b) {
 }
 
 char typeOf(EntryKind kind, std::string_view call, std::string_view home) {
-  if (kind == EntryKind::kBbs || sameLetters(call, home)) return 'B';
-  if (kind == EntryKind::kGuessed) return 'G';
-  return 'U';
+  if (sameLetters(call, home)) return 'B';
+  return kind == EntryKind::kUser ? 'U' : 'G';
 }
 
 }  // namespace
@@ -78,6 +87,8 @@ std::string_view leftOutDescription(LeftOutReason reason) {
       return "with a call sign over 6 bytes";
     case LeftOutReason::kNoHomeBbs:
       return "without a home BBS";
+    case LeftOutReason::kHomeBbsNotACall:
+      return "with a home BBS of other than letters and digits";
     case LeftOutReason::kOlderEntry:
       return "older entries of a call";
     case LeftOutReason::kUnreadable:
@@ -90,11 +101,9 @@ Mapping mapEntry(const ImportEntry& entry) {
   Mapping mapping;
   std::string_view call = callOf(entry.call, mapping.reason);
   if (call.empty()) return mapping;
-  std::string_view home = homeElementOf(entry.homeBbs);
-  if (home.empty()) {
-    mapping.reason = LeftOutReason::kNoHomeBbs;
-    return mapping;
-  }
+  mapping.call = call;
+  std::string_view home = homeElementOf(entry.homeBbs, mapping.reason);
+  if (home.empty()) return mapping;
   MappedEntry& mapped = mapping.entry.emplace();
   mapped.toLength = copyUpperCase(mapped.to, call);
   mapped.atLength = copyUpperCase(mapped.at, home);

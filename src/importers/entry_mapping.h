@@ -4,12 +4,15 @@
 //               "-" on); an entry whose call is empty, longer than 6 bytes
 //               or holds other than letters and digits is left out.
 //   AT address  the first element of the home BBS address (up to the first
-//               "."), upper case, cut to 10 bytes; an entry whose home BBS
-//               is empty or "?" is left out.
-//   type        B for a BBS (a host that says so, or a call that is its own
-//               home BBS), G for an entry the host guessed, U for every
-//               other user. Never I, H or ?: "*AT I" and "*AT ?" ask for
-//               other replies, so a user could never list those types.
+//               "."), upper case, cut to 10 bytes: a BBS call, so an entry
+//               whose first element is empty, "?" or holds other than
+//               letters and digits (CR, Ctrl-Z, FFh, "/EX", ...) is left
+//               out, and no imported record carries such bytes.
+//   type        B only for a call that is its own home BBS (its first
+//               element); otherwise G for an entry the host guessed or
+//               learnt from a forwarding header, U for every other user.
+//               Never I, H or ?: "*AT I" and "*AT ?" ask for other replies,
+//               so a user could never list those types.
 //   status      0 when last seen within the given days of the as-of day,
 //               34 when older or never known (days 0: every entry current).
 #ifndef KORVAN_IMPORTERS_ENTRY_MAPPING_H_
@@ -44,10 +47,11 @@ enum class LeftOutReason {
   kCallNotLettersAndDigits,
   kCallTooLong,
   kNoHomeBbs,
+  kHomeBbsNotACall,
   kOlderEntry,
   kUnreadable,
 };
-inline constexpr std::size_t kLeftOutReasonCount = 6;
+inline constexpr std::size_t kLeftOutReasonCount = 7;
 // "without a call sign", "older entries of a call" and so on.
 std::string_view leftOutDescription(LeftOutReason reason);
 
@@ -68,6 +72,9 @@ struct MappedEntry {
 struct Mapping {
   std::optional<MappedEntry> entry;
   LeftOutReason reason = LeftOutReason::kNoCall;  // when there is no entry
+  // The call sign without its SSID once it is known to be one (letters and
+  // digits), so that an entry left out for its home BBS can be named.
+  std::string_view call;
 };
 
 Mapping mapEntry(const ImportEntry& entry);

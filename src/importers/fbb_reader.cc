@@ -120,6 +120,19 @@ void forEachRecord(std::istream& in, std::uint64_t length,
   }
 }
 
+// FBB's "changed" byte holds the kind of an entry it took in until its
+// maintenance clears it to 0: the same letters as a WP Update's type.
+EntryKind kindOf(std::string_view record, const WpLayout& layout) {
+  switch (fbb::byteAt(record, layout.changed)) {
+    case 'G':
+      return EntryKind::kGuessed;
+    case 'I':
+      return EntryKind::kInformation;
+    default:
+      return EntryKind::kUser;
+  }
+}
+
 bool everyRecordPlausible(std::istream& in, std::uint64_t length,
                           const WpLayout& layout) {
   bool plausible = true;
@@ -190,6 +203,7 @@ void readFbbWhitePages(std::istream& in, std::uint64_t length,
         ImportEntry entry;
         entry.call = *call;
         entry.homeBbs = *home;
+        entry.kind = kindOf(record, layout);
         std::int64_t seen =
             fbb::longAt(record, layout.lastSeen, layout.longWidth);
         if (seen == 0) {

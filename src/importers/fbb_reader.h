@@ -4,7 +4,8 @@
 // text and plausible dates; when that does not tell, the file is refused
 // and the caller must name the size. A record whose call sign or first home
 // BBS is empty was killed by the sysop and is passed on as such; the
-// first_* fields are the active ones.
+// first_* fields are the active ones. The "changed" byte gives the kind
+// while FBB keeps it set (U, G or I; 0 once its maintenance has run).
 #ifndef KORVAN_IMPORTERS_FBB_READER_H_
 #define KORVAN_IMPORTERS_FBB_READER_H_
 

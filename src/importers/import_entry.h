@@ -10,10 +10,13 @@
 
 namespace korvan {
 
+// What the host says of an entry. Whatever it says, an entry whose call is
+// its own home BBS is a BBS.
 enum class EntryKind {
-  kUser,     // entered by the user, or a host that tells no kind
-  kGuessed,  // guessed by the host from mail headers
-  kBbs,      // a BBS
+  kUser,         // entered by the user, or a host that tells no kind
+  kGuessed,      // guessed by the host from mail headers
+  kInformation,  // learnt from a forwarding header (an R: line): a BBS when
+                 // it is its own home BBS, otherwise a header guess
 };
 
 struct ImportEntry {

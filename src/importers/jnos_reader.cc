@@ -44,9 +44,14 @@ void readJnosWhitePages(std::istream& in, EntrySink& sink) {
   TextLines lines(in);
   for (std::string_view line; lines.next(line);) {
     if (line.find_first_not_of(kBlanks) == std::string_view::npos) continue;
+    std::string where = "line " + std::to_string(lines.lineNumber());
+    if (std::optional<std::string> problem = lines.lineProblem()) {
+      sink.unreadable(where, *problem);
+      continue;
+    }
     ImportEntry entry;
     if (std::optional<std::string_view> why = readLine(line, entry)) {
-      sink.unreadable("line " + std::to_string(lines.lineNumber()), *why);
+      sink.unreadable(where, *why);
       continue;
     }
     sink.entry(entry);

@@ -53,6 +53,11 @@ void KeptEntries::entry(const ImportEntry& entry) {
   Mapping mapping = mapEntry(entry);
   if (!mapping.entry) {
     leaveOut(mapping.reason);
+    if (mapping.reason == LeftOutReason::kHomeBbsNotACall && report_) {
+      report_(source_ + ": " + Text(mapping.call) +
+              " left out: the first element of its home BBS is no BBS call "
+              "(letters and digits)");
+    }
     return;
   }
   keep(*mapping.entry);

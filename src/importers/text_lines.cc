@@ -1,5 +1,6 @@
 #include "importers/text_lines.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "importers/import_entry.h"
@@ -8,20 +9,25 @@ namespace korvan {
 namespace {
 
 constexpr std::size_t kBlockBytes = 1 << 16;
+// More than one byte in this many binary bytes: a binary file.
+constexpr std::uint64_t kTextBytesPerBinaryByte = 16;
+constexpr char kCtrlZ = 0x1a;
 
-bool isBinaryByte(char c) {
+bool isControlByte(char c) {
   auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x20 && byte != 0x7f) return false;
-  return c != '\t' && c != '\n' && c != '\f' && c != '\r' && c != 0x1b &&
-         c != 0x1a;
+  return byte < 0x20 || byte == 0x7f;
 }
 
-[[noreturn]] void refuseBinary(std::size_t lineNumber, char c) {
+// A control byte that no text file carries, not even a packet terminal's.
+bool isBinaryByte(char c) {
+  return isControlByte(c) && c != '\t' && c != '\n' && c != '\f' && c != '\r' &&
+         c != 0x1b && c != kCtrlZ;
+}
+
+std::string hexByte(char c) {
   char byte[8];
   std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(c));
-  throw ImportError("line " + std::to_string(lineNumber) +
-                    " holds the binary byte " + byte +
-                    "h: this is not a text file");
+  return byte;
 }
 
 }  // namespace
@@ -42,26 +48,61 @@ bool TextLines::fill() {
     if (in_.bad()) throw ImportError("cannot be read to its end");
     atEnd_ = true;
   }
+  bytesRead_ += got;
+  binaryBytes_ += static_cast<std::uint64_t>(
+      std::count_if(buffer_.begin() + static_cast<std::ptrdiff_t>(kept),
+                    buffer_.end(), isBinaryByte));
+  if (binaryBytes_ * kTextBytesPerBinaryByte > bytesRead_) {
+    throw ImportError(std::to_string(binaryBytes_) + " of the first " +
+                      std::to_string(bytesRead_) +
+                      " bytes read are binary control bytes: this is not a "
+                      "text file");
+  }
   return got > 0;
 }
 
-bool TextLines::next(std::string_view& line) {
-  std::size_t end;
-  while ((end = buffer_.find('\n', start_)) == std::string::npos) {
-    if (!fill()) {
-      if (start_ == buffer_.size()) return false;
-      end = buffer_.size();  // a last line without its LF
-      break;
-    }
-  }
+void TextLines::give(std::string_view& line, std::size_t end,
+                     std::size_t endLength) {
   ++lineNumber_;
-  line = std::string_view(buffer_).substr(start_, end - start_);
-  start_ = end < buffer_.size() ? end + 1 : end;
-  for (char c : line) {
-    if (isBinaryByte(c)) refuseBinary(lineNumber_, c);
+  line_ = std::string_view(buffer_).substr(start_, end - start_);
+  line = line_;
+  start_ = end + endLength;
+}
+
+// The rest of the file after its last line end.
+bool TextLines::lastLine(std::string_view& line) {
+  std::size_t end = buffer_.size();
+  while (end > start_ && buffer_[end - 1] == kCtrlZ) --end;
+  if (end == start_) {
+    start_ = buffer_.size();
+    return false;
   }
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  give(line, end, buffer_.size() - end);
   return true;
+}
+
+bool TextLines::next(std::string_view& line) {
+  for (;;) {
+    std::size_t end = buffer_.find_first_of("\r\n", start_);
+    // A CR that ends the buffer may be the first half of CR LF.
+    bool whole = end != std::string::npos &&
+                 (buffer_[end] == '\n' || end + 1 < buffer_.size() || atEnd_);
+    if (whole) {
+      bool crLf = buffer_[end] == '\r' && end + 1 < buffer_.size() &&
+                  buffer_[end + 1] == '\n';
+      give(line, end, crLf ? 2 : 1);
+      return true;
+    }
+    if (!fill() && end == std::string::npos) return lastLine(line);
+  }
+}
+
+std::optional<std::string> TextLines::lineProblem() const {
+  auto stray = std::find_if(line_.begin(), line_.end(), [](char c) {
+    return isControlByte(c) && c != '\t';
+  });
+  if (stray == line_.end()) return std::nullopt;
+  return "it holds the control byte " + hexByte(*stray) + "h";
 }
 
 }  // namespace korvan

@@ -61,19 +61,22 @@ constexpr SourceEntry kSources[] = {
                    Linux builds). The size is told from the file's length,
                    and when both fit from its bytes; when they do not tell,
                    give --layout 194 or --layout 202. A record with an empty
-                   call sign or home BBS was killed by the sysop.)"},
+                   call sign or home BBS was killed by the sysop. The
+                   record's changed byte (U, G or I, until FBB's maintenance
+                   clears it) is its type.)"},
     {ImportSource::kBpq, "bpq", "BPQ WP.cfg", readBpq,
      R"(LinBPQ's WP.cfg (libconfig syntax): the groups R1, R2, ...
                    up to the first one missing; R0 is the host's control
-                   record. c is the call, T the type (85 U, 71 G, 73 I a BBS),
+                   record. c is the call, T the type (85 U, 71 G, 73 I),
                    h the home BBS, ls the time last seen.)"},
     {ImportSource::kBulletin, "bulletin", "WP Update bulletins", readBulletin,
-     R"(WP Update bulletins, as saved messages: every line
-                   "On YYMMDD CALL/T @ HOMEBBS zip ZIP NAME QTH" (T is U, G or
-                   I; none counts as G; ? is unknown; YY 80 to 99 is 19YY).
-                   Every other line is passed over. Several files may be
-                   given; of two lines for a call the newer date wins, and of
-                   equal dates the later line.)"},
+     R"(WP Update bulletins, as saved messages, and a WP server's
+                   replies: every line "On YYMMDD CALL/T @ HOMEBBS zip ZIP
+                   NAME QTH" (T is U, G or I; none counts as G; ? is unknown;
+                   YY 80 to 99 is 19YY, 00 to 79 20YY). Every other line is
+                   passed over. Several files may be given; of two lines for
+                   a call the newer date wins, and of equal dates the later
+                   line.)"},
     {ImportSource::kJnos, "jnos", "JNOS wpages", readJnos,
      R"(JNOS's wpages: "call@bbs", blanks and the Unix time, one
                    entry a line.)"},
@@ -237,16 +240,22 @@ kept, in the order of the source:
     help += option + Text(19 - option.size(), ' ') + Text(s.help) + "\n";
   }
   return help + R"(
+Text files may end their lines with CR, LF or CR LF, mixed too. A line
+holding a control byte other than tab is reported and left out; a file of
+which more than one byte in 16 is a binary control byte is refused.
+
 How an entry becomes a record:
 
   TO address  the call sign in upper case, without its SSID; a call that is
               empty, over 6 bytes or of other than letters and digits is
               left out.
   AT address  the home BBS up to its first ".", upper case, cut to 10
-              bytes; an entry without a home BBS (empty or ?) is left out.
-  type        B for a BBS (BPQ type I, bulletin type I, or a call that is its
-              own home BBS), G for an entry the host guessed (BPQ and
-              bulletin type G), U for every other user.
+              bytes: a BBS call. An entry without a home BBS (empty or ?) is
+              left out, and so is one whose first element holds other than
+              letters and digits, which is named.
+  type        B only for a call that is its own home BBS (its first
+              element); G for an entry the host guessed or learnt from a
+              forwarding header (type G or I), U for every other user.
   status      0 when last seen within --days N days (default 90) of
               --as-of YYYY-MM-DD (default today, UTC), 34 when older or
               never known; listings count only status 0 to 33. --days 0

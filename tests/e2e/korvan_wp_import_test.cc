@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -160,6 +161,137 @@ TEST_F(KorvanWpImportTest, EachHostsFileIsListedByKorvan) {
   leftOut.report();
 }
 
+// A WP Update of 73 entries as saved from a packet terminal: every line end
+// imports the same entries, byte for byte the same file.
+TEST_F(KorvanWpImportTest, EveryLineEndImportsTheSameEntries) {
+  std::vector<std::string> lines = {"SB WP @ WW < Q8BBS", "WP Update",
+                                    "R:251220/1005Z 1235@Q9BBS.#23.GBR.EU", ""};
+  for (int i = 0; i < 73; ++i) {
+    std::string call = "Q1A";
+    call += static_cast<char>('A' + i / 26);
+    call += static_cast<char>('A' + i % 26);
+    lines.push_back("On 251220 " + call + "/U @ Q2BBS.#23.GBR.EU zip 1 A B");
+  }
+  lines.push_back("/EX");
+  std::optional<std::string> first;
+  for (std::vector<std::string> ends : {std::vector<std::string>{"\r"},
+                                        {"\n"},
+                                        {"\r\n"},
+                                        {"\r", "\n", "\r\n"}}) {
+    SCOPED_TRACE(ends.size() == 1 ? static_cast<int>(ends[0].back()) : 0);
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      text += lines[i] + ends[i % ends.size()];
+    }
+    writeFile(dir_.file("wp.txt"), text);
+    ProgramResult result = import({"--from", "bulletin", "--as-of",
+                                   "2026-01-10", "-o", "WP.DAT", "wp.txt"});
+    EXPECT_EQ(result.standardError,
+              "korvan-wp: import: read 73, kept 73 (0 stale), left out 0" +
+                  testing::hostText("\n"));
+    std::string written = readFile(dir_.file("WP.DAT"));
+    EXPECT_EQ(written.size(), 74 * 272u);
+    if (!first) first = written;
+    EXPECT_EQ(written, *first);
+  }
+}
+
+// An AT address is a BBS call: an entry whose home BBS begins with
+// anything else is left out and named, from every host, and the file
+// korvan answers from holds none of it.
+TEST_F(KorvanWpImportTest, HomeBbsThatIsNoCallIsLeftOutAndNamed) {
+  const std::string named =
+      "korvan-wp: SOURCE: Q1EVL left out: the first element of its home BBS "
+      "is no BBS call (letters and digits)" +
+      testing::hostText("\n");
+  struct Case {
+    const char* name;
+    const char* from;
+    std::string bytes;
+    std::string problems;  // before the summary line
+    const char* summary;
+  } cases[] = {
+      {"a WP Update with /EX", "bulletin",
+       "On 251220 Q1AAA/U @ Q2BBS.#23.GBR.EU zip 1 Alice Town\n"
+       "On 251220 Q1EVL/U @ /EX.#23.GBR.EU zip 1 Eve Evil\n",
+       named,
+       "read 2, kept 1 (0 stale), left out 1: 1 with a home BBS of other "
+       "than letters and digits"},
+      {"a WP Update with Ctrl-Z", "bulletin",
+       "On 251220 Q1AAA/U @ Q2BBS.#23.GBR.EU zip 1 Alice Town\r"
+       "On 251220 Q1EVL/U @ Q2\x1a.#23.GBR.EU zip 1 Eve Evil\r",
+       "korvan-wp: SOURCE, line 2: it holds the control byte 1Ah" +
+           testing::hostText("\n"),
+       "read 2, kept 1 (0 stale), left out 1: 1 unreadable"},
+      {"FBB", "fbb",
+       fbbFile({{"Q1AAA", "Q2BBS.#23.GBR.EU"}, {"Q1EVL", "/EX.#23.GBR.EU"}},
+               202),
+       named,
+       "read 2, kept 1 (0 stale), left out 1: 1 with a home BBS of other "
+       "than letters and digits"},
+      {"BPQ, an escaped CR and a raw FFh", "bpq",
+       "R0 : \n{ c = \"\"; };\n"
+       "R1 : \n{ c = \"Q1AAA\"; T = 85; h = \"Q2BBS.#23\"; ls = 1766000000L; "
+       "};\n"
+       "R2 : \n{ c = \"Q1EVL\"; T = 85; h = \"Q2\\x0dBBS\"; ls = 1766000000L; "
+       "};\n"
+       "R3 : \n{ c = \"Q1EVL\"; T = 85; h = \"Q2\xff\xf4\"; ls = 1766000000L; "
+       "};\n",
+       named + named,
+       "read 3, kept 1 (0 stale), left out 2: 2 with a home BBS of other "
+       "than letters and digits"},
+      {"JNOS", "jnos", "q1aaa@q2bbs 1766000000\nq1evl@/EX 1766000000\n",
+       "korvan-wp: SOURCE: q1evl left out: the first element of its home BBS "
+       "is no BBS call (letters and digits)" +
+           testing::hostText("\n"),
+       "read 2, kept 1 (0 stale), left out 1: 1 with a home BBS of other "
+       "than letters and digits"},
+  };
+  CasesLeftOut leftOut;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (leftOut.leftOut(std::string(c.from) != "bpq" || bpqReaderAvailable(),
+                        c.name, "built without libconfig++")) {
+      continue;
+    }
+    writeFile(dir_.file("SOURCE"), c.bytes);
+    ProgramResult result = import(
+        {"--from", c.from, "--as-of", "2026-01-10", "-o", "WP.DAT", "SOURCE"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, c.problems + "korvan-wp: import: " +
+                                        c.summary + testing::hostText("\n"));
+    std::string written = readFile(dir_.file("WP.DAT"));
+    for (char byte : {'\r', '\n', '\x1a', '\xff', '/'}) {
+      EXPECT_EQ(written.find(byte), std::string::npos)
+          << static_cast<int>(byte);
+    }
+    EXPECT_EQ(ask("*AT"), listing({{"Q2BBS", 1}}, "AT"));
+  }
+  leftOut.report();
+}
+
+// B only for a call that is its own home BBS; an entry learnt from a
+// header (type I) with another home is a guess, G.
+TEST_F(KorvanWpImportTest, TypesFollowTheOwnHomeBbsRule) {
+  writeFile(dir_.file("wp.txt"),
+            "On 251220 Q1USR/U @ Q2BBS.#23 zip 1 A B\r"
+            "On 251220 Q2BBS/I @ Q2BBS.#23 zip ? ? ?\r"
+            "On 251220 W1ABC/I @ W1XYZ.#ENE.MA.USA.NOAM zip ? ? ?\r"
+            "On 251220 Q1GUE/G @ Q2BBS.#23 zip ? ? ?\r"
+            "On 251220 Q3BBS @ Q3BBS.#23 zip ? ? ?\r"
+            "On 251220 Q1REP @ Q3BBS.#23 zip ? ? ?\r"
+            "[ From WP @ Q3BBS ]\r");
+  ProgramResult result = import({"--from", "bulletin", "--as-of", "2026-01-10",
+                                 "-o", "WP.DAT", "wp.txt"});
+  EXPECT_EQ(result.standardError,
+            "korvan-wp: import: read 6, kept 6 (0 stale), left out 0" +
+                testing::hostText("\n"));
+  EXPECT_EQ(ask("*AT B"), listing({{"Q2BBS", 1}, {"Q3BBS", 1}}, "AT", "B"));
+  EXPECT_EQ(ask("*AT G"),
+            listing({{"Q2BBS", 1}, {"Q3BBS", 1}, {"W1XYZ", 1}}, "AT", "G"));
+  EXPECT_EQ(ask("*AT U"), listing({{"Q2BBS", 1}}, "AT", "U"));
+}
+
 TEST_F(KorvanWpImportTest, StandardOutputGetsTheFileWithoutO) {
   writeFile(dir_.file("wpages"), "q1aaa@q2bbs 1766000000\n");
   ProgramResult result =
@@ -192,15 +324,15 @@ TEST_F(KorvanWpImportTest, UnreadableFilesWriteNothingAndKeepTheOldFile) {
        "give --layout 194 or --layout 202; nothing was written"},
       {"binary bytes in a bulletin file", "bulletin",
        "On 231224 Q1AAA/U @ Q2BBS zip 1 A B\n" + fbb,
-       "SOURCE: line 2 holds the binary byte 00h: this is not a text file; "
-       "nothing was written"},
+       "SOURCE: 332 of the first 440 bytes read are binary control bytes: "
+       "this is not a text file; nothing was written"},
       {"a file of which no line can be read", "jnos",
        "On 231224 Q1AAA/U @ Q2BBS zip 1 A B\nOn 231224 Q1BBB/U @ Q2BBS zip 1 "
        "A B\n",
        "SOURCE: none of its 2 lines or records could be read as JNOS wpages; "
        "nothing was written"},
       {"binary bytes in a JNOS file", "jnos", fbb,
-       "SOURCE: line 1 holds the binary byte"},
+       "SOURCE: 332 of the first 404 bytes read are binary control bytes"},
   };
   CasesLeftOut leftOut;
   for (const Case& c : cases) {

@@ -132,6 +132,27 @@ TEST(FbbReaderTest, KilledAndUnreadableRecordsArePassedOnAsSuch) {
                 "record 5: the call sign or home BBS is not ASCII text"}));
 }
 
+TEST(FbbReaderTest, ChangedByteGivesTheKindWhileItIsSet) {
+  struct Case {
+    char changed;
+    EntryKind kind;
+  } cases[] = {
+      {'U', EntryKind::kUser},
+      {'G', EntryKind::kGuessed},
+      {'I', EntryKind::kInformation},
+      {'\0', EntryKind::kUser},  // cleared by FBB's maintenance
+      {'x', EntryKind::kUser},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.changed));
+    FbbRecord record{"Q1AAA", "Q2BBS"};
+    record.changed = c.changed;
+    Read read = readFile(testing::fbbFile({record}, 202));
+    ASSERT_EQ(read.sink.entries.size(), 1u);
+    EXPECT_EQ(read.sink.entries[0].kind, c.kind);
+  }
+}
+
 TEST(FbbReaderTest, RecordsAreReadAcrossBlocks) {
   std::vector<FbbRecord> records(5000, {"Q1AAA", "Q2BBS"});
   records[4999].call = "Q1ZZZ";

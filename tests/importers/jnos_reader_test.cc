@@ -51,6 +51,33 @@ TEST(JnosReaderTest, MalformedLinesAreReportedByNumber) {
                 "line 4: the time is not a whole number of seconds"}));
 }
 
+TEST(JnosReaderTest, FixedLinesAsJnosWritesThemWithAnyLineEnd) {
+  // "%-13s %-14ld": call@bbs cut to 13 and at the first dot, the time
+  // padded with blanks.
+  const std::string lines[] = {"Q1ABC@Q2BBS   1766000000    ",
+                               "w1abc@w1xyzbb 1765000000    "};
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(static_cast<int>(end[0]));
+    RecordingSink sink = read(lines[0] + end + lines[1] + end);
+    EXPECT_TRUE(sink.problems.empty());
+    EXPECT_EQ(sink.entries,
+              (std::vector<RecordedEntry>{
+                  {"Q1ABC", "Q2BBS", EntryKind::kUser, 1766000000},
+                  {"w1abc", "w1xyzbb", EntryKind::kUser, 1765000000}}));
+  }
+}
+
+TEST(JnosReaderTest, ALineWithAStrayControlByteIsNamed) {
+  RecordingSink sink = read(
+      "q1abc@q2bbs 1766000000\r"
+      "q1e\x07vl@q2bbs 1766000000\r"
+      "q1def@q2bbs 1766000000\r");
+  EXPECT_EQ(
+      sink.problems,
+      (std::vector<std::string>{"line 2: it holds the control byte 07h"}));
+  EXPECT_EQ(sink.entries.size(), 2u);
+}
+
 TEST(JnosReaderTest, BinaryFileIsRefused) {
   EXPECT_THROW(read(std::string("q1abc@q2bbs 1\n\0\0\0", 17)), ImportError);
 }

@@ -59,14 +59,18 @@ TEST_F(KeptEntriesTest, SummaryCountsEveryReasonAndReportsUnreadablePlaces) {
   add("", "Q2BBS", 1);
   add("Q1TOOLONG", "Q2BBS", 1);
   add("Q1AAB", "?", 1);
-  kept_.unreadable("record 5", "a date is not a time between 1980 and 2099");
-  EXPECT_EQ(problems_, std::vector<std::string>{
-                           "WP.SYS, record 5: a date is not a time between "
-                           "1980 and 2099"});
+  add("Q1EVL-\r", "/EX.#23.GBR.EU", 1);
+  kept_.unreadable("record 6", "a date is not a time between 1980 and 2099");
+  EXPECT_EQ(problems_,
+            (std::vector<std::string>{
+                "WP.SYS: Q1EVL left out: the first element of its home BBS "
+                "is no BBS call (letters and digits)",
+                "WP.SYS, record 6: a date is not a time between 1980 and "
+                "2099"}));
   EXPECT_EQ(kept_.summary(),
-            "read 5, kept 1 (0 stale), left out 4: 1 without a call sign, 1 "
-            "with a call sign over 6 bytes, 1 without a home BBS, 1 "
-            "unreadable");
+            "read 6, kept 1 (0 stale), left out 5: 1 without a call sign, 1 "
+            "with a call sign over 6 bytes, 1 without a home BBS, 1 with a "
+            "home BBS of other than letters and digits, 1 unreadable");
 }
 
 TEST_F(KeptEntriesTest, ManyCallsAreKeptApartAndInOrder) {

@@ -23,6 +23,7 @@ struct FbbRecord {
   std::int64_t lastSeen = kFbbFixtureTime;
   std::string name = "Alice";
   std::string qth = "Alicetown";
+  char changed = 'U';  // the kind FBB keeps until its maintenance: U, G, I, 0
 };
 
 inline void putFixtureText(std::string& record, std::size_t offset,
@@ -36,7 +37,7 @@ inline std::string fbbRecord(const FbbRecord& r, std::size_t size) {
   std::string record(size, '\0');
   putFixtureText(record, 0, r.call);
   putFixtureText(record, 7, r.name);
-  record[21] = 'U';
+  record[21] = r.changed;
   record[22] = 3;
   for (std::size_t i = 0; i < longWidth; ++i) {
     record[24 + i] = static_cast<char>(
