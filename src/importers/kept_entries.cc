@@ -42,10 +42,6 @@ KeptEntries::KeptEntries(const MappingSettings& settings, ProblemReport report)
 
 KeptEntries::~KeptEntries() = default;
 
-void KeptEntries::expect(std::size_t entries) {
-  while ((size_ + entries) * 2 > table_.size()) growTable();
-}
-
 void KeptEntries::beginSource(std::string_view name) { source_ = name; }
 
 void KeptEntries::entry(const ImportEntry& entry) {

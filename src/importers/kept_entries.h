@@ -1,8 +1,9 @@
 // The entries an import keeps, one a call: the newest entry of each call
 // (of two equally new ones the later), in the place where the call first
-// came. Entries are held in a compact form, so memory grows with the calls
-// kept, not with the lines read. Counts what was read and left out for the
-// summary line.
+// came. Entries are held in a compact form, and the table of calls grows
+// with them, so memory grows with the calls kept, not with the lines or
+// records read (nor with a file's length). Counts what was read and left out
+// for the summary line.
 #ifndef KORVAN_IMPORTERS_KEPT_ENTRIES_H_
 #define KORVAN_IMPORTERS_KEPT_ENTRIES_H_
 
@@ -29,9 +30,6 @@ class KeptEntries : public EntrySink {
   KeptEntries(const MappingSettings& settings, ProblemReport report);
   ~KeptEntries() override;
 
-  // Makes room for about this many more calls at once, when a source can
-  // tell how many entries it holds.
-  void expect(std::size_t entries);
   // The name the problems of the entries that follow are reported under.
   void beginSource(std::string_view name);
   void entry(const ImportEntry& entry) override;

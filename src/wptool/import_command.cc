@@ -24,7 +24,6 @@ using SourceReader = void (*)(const ImportRequest&, std::ifstream&,
 void readFbb(const ImportRequest& request, std::ifstream& in,
              std::uint64_t length, KeptEntries& kept) {
   const fbb::WpLayout& layout = fbbLayoutOf(in, length, request.layout);
-  kept.expect(static_cast<std::size_t>(length / layout.recordSize));
   readFbbWhitePages(in, length, layout, kept);
 }
 

@@ -1,6 +1,7 @@
 // korvan-wp on a POSIX host with its standard output on a pseudo-terminal:
 // make and gen refuse to write a binary file there, dump writes its text;
-// and import and find of a file this user may not read.
+// import and find of a file this user may not read; and under a low
+// limit of address space, an import of a huge sparse file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -137,6 +138,53 @@ TEST_F(KorvanWpPosixTest, AFileThisUserMayNotReadIsRefusedWithTheReason) {
     EXPECT_EQ(result.standardOutput, "");
   }
   EXPECT_FALSE(fileExists(dir_.file("NEW.DAT")));
+}
+
+// AddressSanitizer reserves far more address space than any such limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// korvan-wp with the arguments, its address space limited to this many KiB
+// by the shell's ulimit (the words reach it as arguments, never as script).
+testing::ProgramResult runWithAddressSpace(
+    const std::string& kib, const std::vector<std::string>& arguments,
+    const BbsDirectory& dir) {
+  std::vector<std::string> words = {"-c",
+                                    "ulimit -v \"$1\" && shift && exec \"$@\"",
+                                    "sh", kib, builtProgram("korvan-wp")};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return testing::runProgram("/bin/sh", words, dir.options());
+}
+
+// A sparse WP.SYS of 3 million zero records (606 MB, all killed): the
+// table grows with what is kept, not with the file's length (which would
+// take 64 MiB for its slots alone), so the import runs within 32 MiB of
+// address space and keeps nothing.
+TEST_F(KorvanWpPosixTest, HugeSparseFbbFileImportsInLittleMemory) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  }
+  constexpr std::uintmax_t kRecords = 3000000;
+  writeFile(dir_.file("WP.SYS"), "");
+  std::filesystem::resize_file(dir_.file("WP.SYS"), kRecords * 202);
+  testing::ProgramResult result = runWithAddressSpace(
+      "32768",
+      {"import", "--from", "fbb", "--allow-empty", "-o", "WP.DAT", "WP.SYS"},
+      dir_);
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardError,
+            "korvan-wp: import: read 3000000, kept 0 (0 stale), left out "
+            "3000000: 3000000 without a call sign\n");
+  EXPECT_EQ(std::filesystem::file_size(dir_.file("WP.DAT")), 272u);
 }
 
 }  // namespace
