@@ -109,14 +109,17 @@ std::optional<Text> importFileOf(const AdapterOptions& options,
   Text problem = host.readFile(
       conf, [&reader](std::string_view bytes) { return reader.take(bytes); });
   std::optional<Text> path = reader.importPath();
-  if (problem.empty() && !path) {
-    problem = conf + " is over " +
-              std::to_string(FbbConfReader::kLongestConf >> 20) +
-              " MiB: no configuration of FBB's";
-  }
   if (!problem.empty()) {
     reportTrouble(errors,
                   problem + " (FBB's configuration; or give --mail-in FILE)");
+    return std::nullopt;
+  }
+  if (!path) {
+    reportTrouble(errors,
+                  conf + " is over " +
+                      std::to_string(FbbConfReader::kLongestConf >> 20) +
+                      " MiB, more than FBB's configuration holds (give "
+                      "--mail-in FILE)");
     return std::nullopt;
   }
   return path;

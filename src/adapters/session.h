@@ -1,7 +1,7 @@
 // korvan-session's work for one user: the host sends the user's call sign
 // (CALL or CALL-SSID) as the first line, unless told not to, then what the
 // user types, a line at a time. The session greets with the hint, answers each
-// line and leaves on a leaving word (B, BYE, Q or QUIT), at the end of input,
+// line and leaves on a leaving word (request_words), at the end of input,
 // after the idle limit without a line, or on a line longer than the longest.
 #ifndef KORVAN_ADAPTERS_SESSION_H_
 #define KORVAN_ADAPTERS_SESSION_H_

@@ -177,7 +177,7 @@ TEST_F(KorvanMailTest, TroubleIsToldOnStandardErrorAndTheMessageKept) {
        dir_.file("missing.conf"), "cannot open"},
       // Read whole, it ended in an uncaught bad_alloc (exit 134).
       {"an endless fbb.conf", "SP KORVAN < Q1ABC\nAT U\n/EX\n", "/dev/zero",
-       "/dev/zero is over 1 MiB: no configuration of FBB's"},
+       "/dev/zero is over 1 MiB, more than FBB's configuration holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
