@@ -279,6 +279,9 @@ TEST_F(KorvanMailTest, AHugeMessageIsAnsweredWithinLittleMemory) {
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
 #endif
 #endif
+  if (!testing::targetEmulator().empty()) {
+    GTEST_SKIP() << "qemu-user reserves more address space than the limit";
+  }
   {
     std::ofstream file(serverFile(), std::ios::binary);
     file << "SP KORVAN < Q1ABC\nAT U\n";
