@@ -22,8 +22,11 @@ std::optional<CursorPosition> saveCursor(Console& console) {
   return position;
 }
 
+// A link in the reply file's place goes too (not what it leads to), so that
+// the reply is never written through one.
 void deleteStaleReply(FileSystem& fileSystem, const Text& replyFileName) {
-  if (!fileSystem.findNormalFile(replyFileName).empty()) {
+  if (fileSystem.isLink(replyFileName) ||
+      !fileSystem.findNormalFile(replyFileName).empty()) {
     fileSystem.remove(replyFileName);
   }
 }

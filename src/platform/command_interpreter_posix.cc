@@ -27,13 +27,15 @@ std::string pathFor(std::string_view name) {
 }
 
 // Where the command's console output goes: the named file, emptied, or
-// nowhere when it cannot be written.
+// nowhere when it cannot be written. A link in the file's place is never
+// written through: the output is then lost.
 int openConsoleOutput(std::string_view name) {
   int fd = -1;
   if (dosNameProblem(name) == DosNameProblem::kNone) {
-    fd = systemCalls().open(
-        resolveDosName(name).c_str(),
-        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    fd = systemCalls().open(resolveDosName(name).c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW |
+                                O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                            0666);
   }
   if (fd < 0) fd = systemCalls().open("/dev/null", O_WRONLY | O_CLOEXEC, 0);
   return fd;
@@ -91,7 +93,26 @@ int runToEnd(const std::string& program, std::vector<std::string> argv,
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool isExecutableFile(const std::string& path) {
+  struct stat info;
+  return systemCalls().stat(path.c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
+}
+
+std::string findSystemCopyProgram() {
+  for (const char* directory : {"/bin", "/usr/bin"}) {
+    std::string candidate = std::string(directory) + "/cp";
+    if (isExecutableFile(candidate)) return candidate;
+  }
+  return {};
+}
+
 }  // namespace
+
+const std::string& systemCopyProgram() {
+  static const std::string program = findSystemCopyProgram();
+  return program;
+}
 
 void PosixCommandInterpreter::copyFile(std::string_view from,
                                        std::string_view to,

@@ -1,6 +1,7 @@
-// The copy command on POSIX: cp, started directly (no shell ever parses a
-// name), writing under a temporary name beside the target and renamed into
-// place, so that a concurrent run never reads a half-written copy.
+// The copy command on POSIX: cp, started directly by its absolute path (no
+// shell ever parses a name, and PATH never chooses the program), writing
+// under a temporary name beside the target and renamed into place, so that a
+// concurrent run never reads a half-written copy.
 #ifndef KORVAN_PLATFORM_COMMAND_INTERPRETER_POSIX_H_
 #define KORVAN_PLATFORM_COMMAND_INTERPRETER_POSIX_H_
 
@@ -10,10 +11,15 @@
 
 namespace korvan {
 
+// The system's own cp: the first executable one in a fixed list of system
+// directories, never looked up on PATH; found once, on the first call. Empty
+// when none has one.
+const std::string& systemCopyProgram();
+
 class PosixCommandInterpreter : public CommandInterpreter {
  public:
-  // program is the copy program, looked up on PATH when it has no "/".
-  explicit PosixCommandInterpreter(std::string program = "cp")
+  // program is the copy program's path.
+  explicit PosixCommandInterpreter(std::string program = systemCopyProgram())
       : program_(std::move(program)) {}
   void copyFile(std::string_view from, std::string_view to,
                 std::string_view consoleOutput) override;

@@ -29,6 +29,7 @@ int errorNumberForErrno(int err, const std::string& path) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ELOOP:  // a link where none is followed
       return kErrorPathFileAccess;
     case EBUSY:
     case ETXTBSY:

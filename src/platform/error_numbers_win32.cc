@@ -19,6 +19,7 @@ int errorNumberForWindowsError(DWORD error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_CURRENT_DIRECTORY:
+    case ERROR_CANT_ACCESS_FILE:  // a link where none is followed
       return kErrorPathFileAccess;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:

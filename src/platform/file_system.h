@@ -13,6 +13,9 @@
 
 namespace korvan {
 
+// A file opened for writing is never written through a symbolic link (a
+// link there is refused with 75); one opened for appending only through a
+// link that leads to a file in the link's own directory or below it.
 enum class FileAccess {
   kRead,    // an existing file, for reading only
   kWrite,   // created when missing, for writing; emptyFile() empties it
@@ -50,7 +53,12 @@ class FileSystem {
   // Closes without raising, for the error trap.
   virtual void closeQuietly(int handle) noexcept = 0;
 
+  // Deletes the named file; a symbolic link is deleted itself, never what
+  // it leads to.
   virtual void remove(std::string_view name) = 0;
+  // Whether the name is a symbolic link (or the host's like of one), whether
+  // or not it leads anywhere. A name with a problem is none.
+  virtual bool isLink(std::string_view name) = 0;
   // The directory look-up: the name of the normal file that the name finds
   // (a regular file, not hidden, read-only allowed), or the empty text. A bad
   // drive, directory or name finds nothing and is no failure.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -55,6 +57,41 @@ struct stat statOrRaise(int fd, const std::string& path) {
   return info;
 }
 
+bool isLinkPath(const std::string& path) {
+  struct stat info;
+  return systemCalls().lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The path with every link resolved, or the empty text.
+std::string realPath(const std::string& path) {
+  char* resolved = systemCalls().realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+bool isWithin(const std::string& path, const std::string& directory) {
+  if (path.compare(0, directory.size(), directory) != 0) return false;
+  return path.size() == directory.size() || directory.back() == '/' ||
+         path[directory.size()] == '/';
+}
+
+// Where an append to the link at path writes: the file it leads to, when
+// that lies in the link's own directory or below it (a sysop may link a log
+// there on purpose); the empty text when it leads anywhere else.
+std::string linkedAppendTarget(const std::string& path) {
+  char buffer[PATH_MAX];
+  ssize_t size = systemCalls().readlink(path.c_str(), buffer, sizeof buffer);
+  if (size < 0 || static_cast<std::size_t>(size) >= sizeof buffer) return {};
+  std::string target(buffer, static_cast<std::size_t>(size));
+  if (target.front() != '/') target = directoryOf(path) + "/" + target;
+  std::string home = realPath(directoryOf(path));
+  std::string place = realPath(directoryOf(target));
+  if (home.empty() || place.empty() || !isWithin(place, home)) return {};
+  return (place == "/" ? "" : place) + "/" + std::string(baseName(target));
+}
+
 // A directory opens for reading on POSIX; as a DOS file it is refused.
 void refuseDirectory(int fd, const std::string& path) {
   if (S_ISDIR(statOrRaise(fd, path).st_mode)) {
@@ -74,7 +111,7 @@ int PosixFileSystem::open(std::string_view name, FileAccess access) {
       fd = openOrRaise(path, O_RDONLY);
       break;
     case FileAccess::kWrite:
-      fd = openOrRaise(path, O_WRONLY | O_CREAT);
+      fd = openOrRaise(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
       break;
     case FileAccess::kAppend:
       fd = openForAppend(path);
@@ -90,9 +127,17 @@ int PosixFileSystem::open(std::string_view name, FileAccess access) {
   return fd;
 }
 
-int PosixFileSystem::openForAppend(const std::string& path) {
-  int fd = openPath(path, O_RDWR | O_CREAT);
-  if (fd < 0 && writeRefused(errno)) fd = openPath(path, O_WRONLY | O_CREAT);
+int PosixFileSystem::openForAppend(const std::string& name) {
+  std::string path = name;
+  if (isLinkPath(name)) {
+    path = linkedAppendTarget(name);
+    if (path.empty()) raiseErrno(ELOOP, name);
+  }
+  // A chain of links, or a link put in place after the look above, is
+  // refused.
+  constexpr int kFlags = O_CREAT | O_NOFOLLOW;
+  int fd = openPath(path, O_RDWR | kFlags);
+  if (fd < 0 && writeRefused(errno)) fd = openPath(path, O_WRONLY | kFlags);
   if (fd < 0) raiseErrno(errno, path);
   takeAppendTurn(fd);
   struct stat info = statOrRaise(fd, path);
@@ -213,6 +258,11 @@ void PosixFileSystem::remove(std::string_view name) {
     raiseErrno(EISDIR, path);
   }
   if (systemCalls().unlink(path.c_str()) != 0) raiseErrno(errno, path);
+}
+
+bool PosixFileSystem::isLink(std::string_view name) {
+  if (dosNameProblem(name) != DosNameProblem::kNone) return false;
+  return isLinkPath(resolveDosName(name));
 }
 
 Text PosixFileSystem::findNormalFile(std::string_view name) {

@@ -30,10 +30,30 @@ constexpr DWORD kEndOfFileOffset = 0xFFFFFFFF;
 // The most one ReadFile or WriteFile call is given.
 constexpr std::size_t kTransferLimit = 1 << 30;
 
-HANDLE openPath(const std::wstring& path, DWORD access, DWORD disposition) {
+HANDLE openPath(const std::wstring& path, DWORD access, DWORD disposition,
+                DWORD flags = FILE_ATTRIBUTE_NORMAL) {
   return systemCalls().createFile(path.c_str(), access, kShareEverything,
-                                  nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+                                  nullptr, disposition, flags, nullptr);
+}
+
+DWORD attributesOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!systemCalls().getFileInformation(handle, &info)) return 0;
+  return info.dwFileAttributes;
+}
+
+// A file for writing, opened without following a link in its place: a link
+// found there is refused, and what it leads to is left as it is.
+HANDLE openForWriting(const std::wstring& path) {
+  HANDLE handle =
+      openPath(path, GENERIC_WRITE, OPEN_ALWAYS,
+               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) raiseLastWindowsError();
+  if ((attributesOf(handle) & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    systemCalls().closeHandle(handle);
+    raiseWindowsError(ERROR_CANT_ACCESS_FILE);
+  }
+  return handle;
 }
 
 HANDLE openOrRaise(const std::wstring& path, DWORD access, DWORD disposition) {
@@ -126,7 +146,7 @@ int Win32FileSystem::open(std::string_view name, FileAccess access) {
       file.handle = openOrRaise(path, GENERIC_READ, OPEN_EXISTING);
       break;
     case FileAccess::kWrite:
-      file.handle = openOrRaise(path, GENERIC_WRITE, OPEN_ALWAYS);
+      file.handle = openForWriting(path);
       break;
     case FileAccess::kAppend:
       file.handle = openWithFallback(path, GENERIC_WRITE, OPEN_ALWAYS);
@@ -251,9 +271,21 @@ void Win32FileSystem::closeQuietly(int handle) noexcept {
 
 void Win32FileSystem::remove(std::string_view name) {
   checkDosName(name);
-  if (!systemCalls().deleteFile(wideName(name).c_str())) {
-    raiseLastWindowsError();
+  std::wstring path = wideName(name);
+  if (systemCalls().deleteFile(path.c_str())) return;
+  DWORD error = GetLastError();
+  // A link to a directory is removed as a directory is; the directory it
+  // leads to stays.
+  if (!isLink(name) || !systemCalls().removeDirectory(path.c_str())) {
+    raiseWindowsError(error);
   }
+}
+
+bool Win32FileSystem::isLink(std::string_view name) {
+  if (dosNameProblem(name) != DosNameProblem::kNone) return false;
+  DWORD attributes = systemCalls().getFileAttributes(wideName(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 Text Win32FileSystem::findNormalFile(std::string_view name) {

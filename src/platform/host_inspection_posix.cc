@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/command_interpreter_posix.h"
 #include "platform/dos_names_posix.h"
 #include "platform/multiplex_socket_posix.h"
 #include "platform/system_calls_posix.h"
@@ -104,20 +105,7 @@ CallbookEndpointFacts PosixHostInspection::callbookEndpoint(std::uint8_t id) {
   return facts;
 }
 
-// The copy program is started by name, found on PATH as a shell would.
-std::string PosixHostInspection::copyProgram() {
-  const char* path = systemCalls().getenv("PATH");
-  std::string directories = path != nullptr ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= directories.size()) {
-    std::size_t end = directories.find(':', start);
-    if (end == std::string::npos) end = directories.size();
-    std::string directory = directories.substr(start, end - start);
-    std::string candidate = (directory.empty() ? "." : directory) + "/cp";
-    if (mayAccess(candidate, X_OK)) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
+// The copy program that a run starts: the system's own, never one on PATH.
+std::string PosixHostInspection::copyProgram() { return systemCopyProgram(); }
 
 }  // namespace korvan

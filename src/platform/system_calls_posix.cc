@@ -86,6 +86,8 @@ constexpr SystemCalls kRealCalls = {
     .getrlimit = resourceLimit,
     .faccessat = ::faccessat,
     .getcwd = ::getcwd,
+    .readlink = ::readlink,
+    .realpath = ::realpath,
 };
 
 SystemCalls calls = kRealCalls;

@@ -79,6 +79,9 @@ struct SystemCalls {
   // For the self-check only.
   int (*faccessat)(int directory, const char* path, int mode, int flags);
   char* (*getcwd)(char* buffer, size_t size);
+  // Where symbolic links lead.
+  ssize_t (*readlink)(const char* path, char* buffer, size_t size);
+  char* (*realpath)(const char* path, char* resolved);
 };
 
 // The table in use. Tests may replace entries and must put them back

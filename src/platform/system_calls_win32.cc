@@ -34,6 +34,7 @@ constexpr SystemCalls kRealCalls = {
     ::SetConsoleCtrlHandler,
     ::ConvertStringSecurityDescriptorToSecurityDescriptorA,
     ::LocalFree,
+    ::RemoveDirectoryW,
 };
 
 SystemCalls calls = kRealCalls;

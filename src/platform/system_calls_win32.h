@@ -43,6 +43,8 @@ struct SystemCalls {
   decltype(&::ConvertStringSecurityDescriptorToSecurityDescriptorA)
       convertSecurityDescriptor;
   decltype(&::LocalFree) localFree;
+  // Directories.
+  decltype(&::RemoveDirectoryW) removeDirectory;
 };
 
 // The table in use. Tests may replace entries and must put them back

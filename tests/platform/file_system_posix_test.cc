@@ -9,6 +9,7 @@
 
 #include "platform/dos_names_posix.h"
 #include "support/run_error_number.h"
+#include "support/scratch_directory.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -16,6 +17,7 @@ namespace {
 
 using testing::errorOf;
 using testing::readFile;
+using testing::ScratchDirectory;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -147,6 +149,67 @@ TEST(FileSystemPosixTest, RemovingMissingOrDirectoryFails) {
   EXPECT_EQ(errorOf([&] { fs.remove("GONE"); }), 53);
   EXPECT_EQ(errorOf([&] { fs.remove("D"); }), 75);
   EXPECT_EQ(errorOf([&] { fs.remove("NODIR\\GONE"); }), 76);
+}
+
+// A file opened for writing is never written through a link (75); one
+// opened for appending only through a link within the link's directory.
+TEST(FileSystemPosixTest, WritesNeverGoThroughALinkAndAppendsOnlyWithin) {
+  TempDir dir;
+  ScratchDirectory outside("korvan-outside");
+  std::string target = (outside.path() / "file").string();
+  writeFile(target, "outside");
+  std::filesystem::create_directory(dir.file("SUB"));
+  writeFile(dir.file("SUB/LOG"), "log ");
+  std::filesystem::create_symlink(target, dir.file("OUT"));
+  std::filesystem::create_symlink(outside.path() / "new", dir.file("DANGLING"));
+  std::filesystem::create_symlink("SUB/LOG", dir.file("INSIDE"));
+  PosixFileSystem fs;
+  struct {
+    const char* name;
+    FileAccess access;
+    int number;  // 0: opens
+  } cases[] = {
+      {"OUT", FileAccess::kWrite, 75},
+      {"DANGLING", FileAccess::kWrite, 75},
+      {"INSIDE", FileAccess::kWrite, 75},
+      {"OUT", FileAccess::kAppend, 75},
+      {"DANGLING", FileAccess::kAppend, 75},
+      {"INSIDE", FileAccess::kAppend, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(errorOf([&] {
+                int handle = fs.open(c.name, c.access);
+                fs.write(handle, "more");
+                fs.close(handle);
+              }),
+              c.number);
+  }
+  EXPECT_EQ(readFile(target), "outside");
+  EXPECT_FALSE(std::filesystem::exists(outside.path() / "new"));
+  EXPECT_EQ(readFile(dir.file("SUB/LOG")), "log more");
+}
+
+TEST(FileSystemPosixTest, LinksAreToldApartAndRemovedThemselves) {
+  TempDir dir;
+  ScratchDirectory outside("korvan-outside");
+  writeFile(outside.path() / "file", "kept");
+  writeFile(dir.file("PLAIN"), "x");
+  std::filesystem::create_symlink(outside.path() / "file", dir.file("LINK"));
+  std::filesystem::create_symlink(outside.path() / "new", dir.file("DANGLING"));
+  std::filesystem::create_directory_symlink(outside.path(),
+                                            dir.file("DIRLINK"));
+  PosixFileSystem fs;
+  EXPECT_FALSE(fs.isLink("PLAIN"));
+  EXPECT_FALSE(fs.isLink("MISSING"));
+  EXPECT_FALSE(fs.isLink("A*"));
+  for (const char* name : {"link", "DANGLING", "DIRLINK"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs.isLink(name));
+    fs.remove(name);
+    EXPECT_FALSE(fs.isLink(name));
+  }
+  EXPECT_EQ(readFile(outside.path() / "file"), "kept");
 }
 
 }  // namespace
