@@ -17,6 +17,7 @@
 #include "e2e/bbs_files.h"
 #include "e2e/cases_left_out.h"
 #include "support/program_runner.h"
+#include "support/scratch_directory.h"
 #include "support/white_pages_fixture.h"
 
 namespace korvan {
@@ -29,8 +30,10 @@ using testing::errorLogEntry;
 using testing::errorReport;
 using testing::fileExists;
 using testing::hostFacts;
+using testing::makeFullDevice;
 using testing::ProgramResult;
 using testing::readFile;
+using testing::ScratchDirectory;
 using testing::whitePagesRecord;
 using testing::workedExampleFile;
 using testing::writeFile;
@@ -86,9 +89,19 @@ std::string hostWhitePagesFile() {
   return file + std::string(200, '\x5A');
 }
 
-// A reply or log can be a symbolic link to /dev/full (POSIX hosts).
+// A reply or log can be a device node of the full device (POSIX hosts, as
+// root). A link to the device would not do: korvan writes no file it
+// creates through a link.
 bool hasFullDevice() {
-  return !hostFacts().fullDevice.empty() && hostFacts().symbolicLinks;
+  static const bool can = [] {
+    ScratchDirectory probe("korvan-full-device");
+    return makeFullDevice((probe.path() / "FULL").string());
+  }();
+  return can;
+}
+
+void plantFullDevice(const BbsDirectory& d, const char* name) {
+  ASSERT_TRUE(makeFullDevice(d.file(name)));
 }
 
 TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
@@ -100,27 +113,19 @@ TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
     int number;
     const char* message;
     std::optional<std::string> replyAfter;  // nothing: no reply file left
-    bool toFullDevice = false;  // through a symbolic link to /dev/full
+    bool toFullDevice = false;              // a device node of the full device
   } cases[] = {
       {"listing to a reply name resolving to /dev/full",
-       [](const BbsDirectory& d) {
-         fs::create_symlink("/dev/full", d.file("U7.OUT"));
-       },
+       [](const BbsDirectory& d) { plantFullDevice(d, "U7.OUT"); },
        "@U7 <NOCALL> *AT", 0, 61, "Disk full", std::nullopt, true},
       {"help reply to /dev/full",
-       [](const BbsDirectory& d) {
-         fs::create_symlink("/dev/full", d.file("U7.OUT"));
-       },
+       [](const BbsDirectory& d) { plantFullDevice(d, "U7.OUT"); },
        "@U7 <NOCALL> *AT ?", 0, 61, "Disk full", std::nullopt, true},
       {"information reply to /dev/full",
-       [](const BbsDirectory& d) {
-         fs::create_symlink("/dev/full", d.file("U7.OUT"));
-       },
+       [](const BbsDirectory& d) { plantFullDevice(d, "U7.OUT"); },
        "@U7 <NOCALL> *AT I", 0, 61, "Disk full", std::nullopt, true},
       {"What reply to /dev/full",
-       [](const BbsDirectory& d) {
-         fs::create_symlink("/dev/full", d.file("U7.OUT"));
-       },
+       [](const BbsDirectory& d) { plantFullDevice(d, "U7.OUT"); },
        "@U7 <NOCALL> *", 0, 61, "Disk full", std::nullopt, true},
       {"no handle left for the help file", nullptr, "@U7 <NOCALL> *AT ?", 4, 67,
        "Too many files", ""},
@@ -144,7 +149,7 @@ TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (leftOut.leftOut(!c.toFullDevice || hasFullDevice(), c.what,
-                        "no /dev/full or no symbolic links") ||
+                        "no full device can be made here") ||
         leftOut.leftOut(c.fileLimit == 0 || hostFacts().openFileLimit, c.what,
                         "no limit of open files")) {
       continue;
@@ -166,8 +171,8 @@ TEST(KorvanFaultTest, EachFaultEndsThroughTheTrapWithItsNumber) {
     EXPECT_EQ(readFile(dir.file("ERROR.LOG")),
               kEarlierEntry + errorLogEntry(c.number));
     stored.expectUnchanged(dir);
-    if (fs::is_symlink(dir.file("U7.OUT"))) {
-      EXPECT_EQ(fs::read_symlink(dir.file("U7.OUT")), "/dev/full");
+    if (c.toFullDevice) {
+      EXPECT_TRUE(fs::is_character_file(dir.file("U7.OUT")));
     } else if (c.replyAfter) {
       EXPECT_EQ(readFile(dir.file("U7.OUT")), *c.replyAfter);
     } else {
@@ -182,6 +187,7 @@ TEST(KorvanFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunOnce) {
   struct Case {
     const char* what;
     std::function<void(const BbsDirectory&)> arrange;
+    bool fullDevice = false;
     bool symbolicLink = false;
   } cases[] = {
       {"ERROR.LOG is a directory",
@@ -189,23 +195,22 @@ TEST(KorvanFaultTest, ErrorLogThatCannotBeWrittenEndsTheRunOnce) {
          fs::create_directory(d.file("ERROR.LOG"));
          writeFile(d.file("ERROR.LOG/inside"), "kept");
        }},
-      {"ERROR.LOG resolves to /dev/full",
-       [](const BbsDirectory& d) {
-         fs::create_symlink("/dev/full", d.file("ERROR.LOG"));
-       },
-       true},
+      {"ERROR.LOG is the full device",
+       [](const BbsDirectory& d) { plantFullDevice(d, "ERROR.LOG"); }, true,
+       false},
       {"ERROR.LOG resolves into a missing directory",
        [](const BbsDirectory& d) {
          fs::create_symlink("NODIR/ERROR.LOG", d.file("ERROR.LOG"));
        },
-       true},
+       false, true},
   };
   CasesLeftOut leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The link to /dev/full is there when links are: both are POSIX.
-    if (leftOut.leftOut(!c.symbolicLink || hasFullDevice(), c.what,
-                        "no /dev/full or no symbolic links")) {
+    if (leftOut.leftOut(!c.fullDevice || hasFullDevice(), c.what,
+                        "no full device can be made here") ||
+        leftOut.leftOut(!c.symbolicLink || hostFacts().symbolicLinks, c.what,
+                        "no symbolic links")) {
       continue;
     }
     BbsDirectory dir;

@@ -91,6 +91,11 @@ struct HostFacts {
 };
 const HostFacts& hostFacts();
 
+// Makes path a device node of the full device (a file, not a link, that
+// fails every write as a full disk does); false where the host has no such
+// device or the user may not make one (it takes root).
+bool makeFullDevice(const std::string& path);
+
 // The text with each "\n" as this host's text streams write it.
 std::string hostText(const std::string& text);
 

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -146,6 +147,12 @@ const HostFacts& hostFacts() {
                                .pathSeparator = "/",
                                .textLineEnd = "\n"};
   return facts;
+}
+
+bool makeFullDevice(const std::string& path) {
+  struct stat device;
+  return stat(hostFacts().fullDevice.c_str(), &device) == 0 &&
+         mknod(path.c_str(), S_IFCHR | 0666, device.st_rdev) == 0;
 }
 
 int openNullDevice() { return open("/dev/null", O_RDWR | O_CLOEXEC); }

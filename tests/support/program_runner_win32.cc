@@ -329,6 +329,8 @@ const HostFacts& hostFacts() {
   return facts;
 }
 
+bool makeFullDevice(const std::string&) { return false; }
+
 HANDLE startProgram(const std::string& program,
                     const std::vector<std::string>& arguments,
                     const ProgramOptions& options,
