@@ -59,6 +59,10 @@ class FileSystem {
   // Whether the name is a symbolic link (or the host's like of one), whether
   // or not it leads anywhere. A name with a problem is none.
   virtual bool isLink(std::string_view name) = 0;
+  // Makes the named directory, its parent being there already; raises as
+  // opening does (75 when something of that name is there, 76 when the
+  // parent is missing).
+  virtual void makeDirectory(std::string_view name) = 0;
   // The directory look-up: the name of the normal file that the name finds
   // (a regular file, not hidden, read-only allowed), or the empty text. A bad
   // drive, directory or name finds nothing and is no failure.

@@ -265,6 +265,12 @@ bool PosixFileSystem::isLink(std::string_view name) {
   return isLinkPath(resolveDosName(name));
 }
 
+void PosixFileSystem::makeDirectory(std::string_view name) {
+  checkDosName(name);
+  std::string path = resolveDosName(name);
+  if (systemCalls().mkdir(path.c_str(), 0777) != 0) raiseErrno(errno, path);
+}
+
 Text PosixFileSystem::findNormalFile(std::string_view name) {
   if (dosNameProblem(name) != DosNameProblem::kNone) return {};
   std::string path = resolveDosName(name);

@@ -288,6 +288,13 @@ bool Win32FileSystem::isLink(std::string_view name) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+void Win32FileSystem::makeDirectory(std::string_view name) {
+  checkDosName(name);
+  if (!systemCalls().createDirectory(wideName(name).c_str(), nullptr)) {
+    raiseLastWindowsError();
+  }
+}
+
 Text Win32FileSystem::findNormalFile(std::string_view name) {
   if (dosNameProblem(name) != DosNameProblem::kNone) return {};
   WIN32_FIND_DATAW found;

@@ -30,6 +30,7 @@ class Win32FileSystem : public FileSystem {
   void closeQuietly(int handle) noexcept override;
   void remove(std::string_view name) override;
   bool isLink(std::string_view name) override;
+  void makeDirectory(std::string_view name) override;
   Text findNormalFile(std::string_view name) override;
 
  private:

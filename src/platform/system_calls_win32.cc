@@ -14,6 +14,7 @@ constexpr SystemCalls kRealCalls = {
     ::GetFileInformationByHandle,
     ::GetFileType,
     ::DeleteFileW,
+    ::CreateDirectoryW,
     ::GetFileAttributesW,
     ::FindFirstFileW,
     ::LockFileEx,

@@ -21,6 +21,7 @@ struct SystemCalls {
   decltype(&::GetFileInformationByHandle) getFileInformation;
   decltype(&::GetFileType) getFileType;
   decltype(&::DeleteFileW) deleteFile;
+  decltype(&::CreateDirectoryW) createDirectory;
   decltype(&::GetFileAttributesW) getFileAttributes;
   decltype(&::FindFirstFileW) findFirstFile;
   decltype(&::LockFileEx) lockFile;

@@ -149,6 +149,43 @@ TEST(SampleBbsTest, DosTextFilesKeepCrLfLineEnds) {
   }
 }
 
+// The help a user of korvan-pg, korvan-session or korvan-mail gets for "?":
+// the words those adapters take, each on a line of its own, and how to leave
+// a conversation; not the WP-prefixed commands of a DOS host.
+TEST(SampleBbsTest, HelpFileDescribesTheWordsAdapterUsersType) {
+  TempDir bbs;
+  testing::writeFile(bbs.file("KORVAN.CFG"),
+                     readFile(kSampleBbs + "/KORVAN.CFG"));
+  testing::writeFile(bbs.file("KORVAN.REP"),
+                     readFile(kSampleBbs + "/KORVAN.REP"));
+  ProgramOptions options;
+  options.directory = bbs.path().string();
+  ASSERT_EQ(runProgram(builtProgram("korvan"), {"@U7 <Q1ABC> *AT ?"}, options)
+                .exitCode,
+            0);
+  std::vector<std::string> lines = dosLines(readFile(bbs.file("U7.OUT")));
+  auto lineBeginning = [&](const std::string& start) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.rfind(start, 0) == 0;
+    });
+  };
+  struct {
+    const char* word;  // as the line that describes it begins
+  } words[] = {{"  AT    "}, {"  AT U  "}, {"  TO    "}, {"  TO U  "},
+               {"  ?     "}, {"  I     "}, {"  B     "}};
+  for (const auto& w : words) {
+    EXPECT_EQ(lineBeginning(w.word), 1) << "no line for \"" << w.word << "\"";
+  }
+  EXPECT_EQ(lineBeginning("  WP "), 0) << "a DOS host's command form";
+  std::string text = readFile(kSampleBbs + "/KORVAN.REP");
+  for (const char* said : {"WP AT U is AT U", "BYE, Q and QUIT", "PG KORVAN"}) {
+    EXPECT_NE(text.find(said), std::string::npos) << said;
+  }
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 79u) << line;
+  }
+}
+
 TEST(SampleBbsTest, TryRequestGivesAWellFormedListing) {
   if (!testing::hostFacts().posixPrograms) {
     GTEST_SKIP() << "try-request.sh is a POSIX shell script";

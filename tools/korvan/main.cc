@@ -2,14 +2,15 @@
 // command-line tail, the arguments joined by single blanks; a host that must
 // keep exact blanks passes the whole tail as one argument.
 //
-// Three command lines are the sysop's own, recognised only as the whole
-// command line (no host sends them): --check [CALL], --help and --version.
-// Every other command line is a request line.
+// Four command lines are the sysop's own, recognised only as the whole
+// command line (no host sends them): --check [CALL], --init DIR, --help and
+// --version. Every other command line is a request line.
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "check/bbs_init.h"
 #include "check/self_check.h"
 #include "common/version.h"
 #include "driver/run_cycle.h"
@@ -22,6 +23,8 @@ constexpr std::string_view kUsage =
     "       korvan --check [CALL]  check the BBS directory (the current\n"
     "                              directory) and say what a run would find;\n"
     "                              with CALL, ask the callbook for its name\n"
+    "       korvan --init DIR      make DIR (or an empty one) a BBS directory\n"
+    "                              that works: KORVAN.CFG, KORVAN.REP, WP.DAT\n"
     "       korvan --help          this text\n"
     "       korvan --version       the version\n"
     "\n"
@@ -37,6 +40,14 @@ int checkHere(const std::optional<std::string>& callSign) {
     std::cout << korvan::formatCheckLine(line) << '\n';
   }
   return report.runWouldWork() ? 0 : 1;
+}
+
+int initHere(const std::string& directory) {
+  korvan::HostPlatform host;
+  korvan::InitOutcome outcome =
+      korvan::initBbsDirectory(host.platform(), directory);
+  (outcome.made ? std::cout : std::cerr) << outcome.said;
+  return outcome.made ? 0 : 1;
 }
 
 }  // namespace
@@ -55,6 +66,7 @@ int main(int argc, char** argv) {
     return checkHere(argc == 3 ? std::optional<std::string>(argv[2])
                                : std::nullopt);
   }
+  if (argc == 3 && first == "--init") return initHere(argv[2]);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

@@ -1,0 +1,162 @@
+#include "check/bbs_init.h"
+
+#include <vector>
+
+#include "driver/configuration.h"
+#include "driver/help_reply.h"
+#include "errors/error_messages.h"
+#include "errors/run_error.h"
+#include "platform/file_system.h"
+#include "platform/host_inspection.h"
+
+namespace korvan {
+namespace {
+
+constexpr std::string_view kWhitePagesName = "WP.DAT";
+constexpr std::string_view kSysopNote =
+    "Questions about this service: write to the sysop";
+
+struct InitFile {
+  std::string_view name;
+  std::string contents;
+};
+
+// Relative values, so that they hold wherever DIR is: a run always runs in
+// the BBS directory. Line 3 names line 2's file: no working copy.
+std::string configurationText() {
+  std::string text;
+  for (std::string_view line : {std::string_view(".\\"), kWhitePagesName,
+                                kWhitePagesName, kSysopNote}) {
+    text.append(line).append(kLineEnd);
+  }
+  return text;
+}
+
+std::vector<InitFile> filesToMake() {
+  return {{kConfigurationFileName, configurationText()},
+          {kHelpFileName, std::string(sampleHelpFile())},
+          {kWhitePagesName, ""}};
+}
+
+std::string within(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  return path + std::string(name);
+}
+
+std::string failureWords(const RunError& error) {
+  return "error " + std::to_string(error.number()) + " (" +
+         std::string(errorMessage(error.number())) + ")";
+}
+
+class DirectoryMaker {
+ public:
+  DirectoryMaker(Platform& platform, std::string_view directory)
+      : fileSystem_(*platform.fileSystem),
+        inspection_(*platform.hostInspection),
+        directory_(directory) {}
+
+  InitOutcome make() {
+    if (directory_.empty()) return refused("no directory is named");
+    PathFacts facts = inspection_.inspect(directory_);
+    if (!facts.problem.empty()) return refused(facts.problem);
+    if (facts.exists && !facts.directory) {
+      return refused(facts.hostPath + " is there and is not a directory");
+    }
+    std::string present = filesPresent();
+    if (!present.empty()) {
+      return refused(facts.hostPath + " already holds " + present +
+                     ": nothing changed");
+    }
+    if (!facts.exists) {
+      try {
+        fileSystem_.makeDirectory(directory_);
+      } catch (const RunError& error) {
+        return refused("cannot make " + facts.hostPath + ": " +
+                       failureWords(error));
+      }
+    }
+    return writeFiles(inspection_.inspect(directory_).hostPath);
+  }
+
+ private:
+  InitOutcome refused(const std::string& why) {
+    return {false, "korvan --init: " + why + "\n"};
+  }
+
+  // The names of the files to make that are there already, any kind.
+  std::string filesPresent() {
+    std::string present;
+    for (const InitFile& file : filesToMake()) {
+      if (!inspection_.inspect(within(directory_, file.name)).exists) continue;
+      if (!present.empty()) present += ", ";
+      present += file.name;
+    }
+    return present;
+  }
+
+  InitOutcome writeFiles(const std::string& hostPath) {
+    std::vector<std::string> made;
+    for (const InitFile& file : filesToMake()) {
+      std::string name = within(directory_, file.name);
+      try {
+        writeFile(name, file.contents);
+        made.push_back(name);
+      } catch (const RunError& error) {
+        for (const std::string& done : made) removeQuietly(done);
+        removeQuietly(name);
+        return refused("cannot write " + std::string(file.name) + " in " +
+                       hostPath + ": " + failureWords(error) +
+                       "; the files written before it are removed again");
+      }
+    }
+    return {true, madeText(hostPath)};
+  }
+
+  void writeFile(const std::string& name, const std::string& contents) {
+    int handle = fileSystem_.open(name, FileAccess::kWrite);
+    try {
+      fileSystem_.write(handle, contents);
+    } catch (...) {
+      fileSystem_.closeQuietly(handle);
+      throw;
+    }
+    fileSystem_.close(handle);
+  }
+
+  void removeQuietly(const std::string& name) {
+    try {
+      fileSystem_.remove(name);
+    } catch (const RunError&) {
+      // What cannot be removed stays; the message said what failed.
+    }
+  }
+
+  static std::string madeText(const std::string& hostPath) {
+    return "Made the BBS directory " + hostPath +
+           ":\n"
+           "  KORVAN.CFG  the help file and the white pages here (.\\ and "
+           "WP.DAT),\n"
+           "              no working copy, and a sysop note to edit; keep its "
+           "CR LF\n"
+           "  KORVAN.REP  the help users get for ?, to edit for this BBS\n"
+           "  WP.DAT      the white pages, empty: every listing says Found 0\n"
+           "Fill WP.DAT from the host's own file, for example\n"
+           "  korvan-wp import --from fbb -o " +
+           hostPath + (hostPath.ends_with('/') ? "" : "/") +
+           "WP.DAT /var/ax25/fbb/wp/wp.sys\n"
+           "and run korvan --check there.\n";
+  }
+
+  FileSystem& fileSystem_;
+  HostInspection& inspection_;
+  std::string directory_;
+};
+
+}  // namespace
+
+InitOutcome initBbsDirectory(Platform& platform, std::string_view directory) {
+  return DirectoryMaker(platform, directory).make();
+}
+
+}  // namespace korvan
