@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,14 +27,19 @@ bool sameFile(int one, int other) {
 
 }  // namespace
 
-std::unique_ptr<StreamConnection> standardStreamConnection() {
+std::unique_ptr<StreamConnection> standardStreamConnection(
+    std::chrono::milliseconds sendLimit) {
   return std::make_unique<PosixStreamConnection>(STDIN_FILENO, STDOUT_FILENO,
-                                                 STDERR_FILENO);
+                                                 STDERR_FILENO, sendLimit);
 }
 
-PosixStreamConnection::PosixStreamConnection(int input, int output, int error)
-    : input_(input), output_(output) {
+PosixStreamConnection::PosixStreamConnection(
+    int input, int output, int error, std::chrono::milliseconds sendLimit)
+    : input_(input), output_(output), sendLimit_(sendLimit) {
   systemCalls().signal(SIGPIPE, SIG_IGN);
+  // Fails harmlessly when the output is no socket (a pipe, a terminal).
+  int size = kSendBuffer;
+  systemCalls().setsockopt(output, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
   if (sameFile(output, error)) {
     int nowhere = systemCalls().open("/dev/null", O_WRONLY | O_CLOEXEC, 0);
     if (nowhere >= 0) {
@@ -62,13 +68,38 @@ Arrival PosixStreamConnection::receive(std::chrono::milliseconds wait,
 }
 
 bool PosixStreamConnection::send(std::string_view bytes) {
+  auto deadline = std::chrono::steady_clock::now() + sendLimit_;
   while (!bytes.empty()) {
-    ssize_t put = systemCalls().write(output_, bytes.data(), bytes.size());
-    if (put < 0 && errno == EINTR) continue;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() < 0) return false;
+    pollfd waiting{output_, POLLOUT, 0};
+    int ready = systemCalls().poll(
+        &waiting, 1,
+        static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return false;
+    if (ready == 0) return false;  // the limit passed
+    ssize_t put = writeSome(bytes);
+    if (put < 0 &&
+        (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      continue;
+    }
     if (put <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
   return true;
+}
+
+// A socket takes what fits without blocking; any other output (a pipe, a
+// terminal) takes at most PIPE_BUF bytes once poll has found room, which
+// a pipe takes whole.
+ssize_t PosixStreamConnection::writeSome(std::string_view bytes) {
+  ssize_t put = systemCalls().send(output_, bytes.data(), bytes.size(),
+                                   MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (put >= 0 || errno != ENOTSOCK) return put;
+  return systemCalls().write(output_, bytes.data(),
+                             std::min<std::size_t>(bytes.size(), PIPE_BUF));
 }
 
 }  // namespace korvan

@@ -63,6 +63,7 @@ constexpr SystemCalls kRealCalls = {
     .bind = ::bind,
     .listen = ::listen,
     .accept4 = ::accept4,
+    .setsockopt = ::setsockopt,
     .flock = ::flock,
     .fcntl = controlFile,
     .rename = ::rename,

@@ -3,13 +3,17 @@
 // sign (with its SSID) as the first line, then the user's lines, all ended
 // by CR LF. Each reply must be the reply file korvan writes for the same
 // request. Skipped where systemd-socket-activate is not installed.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -305,6 +309,64 @@ TEST_F(KorvanSessionTest,
   EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
   std::unique_ptr<TelnetSession> next = connect("Q2ABC");
   expectReply(*next, "AT U\r\n", bbs_.korvanReply("<Q2ABC> *AT U"));
+}
+
+// A user who sends request after request and never reads holds the session
+// only until a reply has waited the idle limit to be taken; with the small
+// send buffer few runs are spent on replies nobody takes.
+TEST_F(KorvanSessionTest, AUserWhoNeverReadsIsLeftAfterTheIdleLimit) {
+  startService({"--idle", "2"});
+  int user = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(user, 0);
+  int receiveBuffer = 2048;
+  setsockopt(user, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port_));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(
+      ::connect(user, reinterpret_cast<sockaddr*>(&address), sizeof address),
+      0);
+  // The session has begun: the greeting has come.
+  std::string call = "Q1ABC\r\n", greeting;
+  ASSERT_EQ(send(user, call.data(), call.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(call.size()));
+  while (greeting.size() < kHintLine.size()) {
+    char byte;
+    if (recv(user, &byte, 1, 0) != 1) break;
+    greeting += byte;
+  }
+  ASSERT_EQ(greeting, kHintLine);
+  ASSERT_EQ(sessions().size(), 1u);
+  std::string requests;
+  for (int i = 0; i < 10000; ++i) requests += "TO\r\n";
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(send(user, requests.data(), requests.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(requests.size()));
+  EXPECT_TRUE(sessionsEnd()) << "still running after " << kWait.count() << " s";
+  auto took = std::chrono::steady_clock::now() - start;
+  std::cerr
+      << "the session that was never read ended after "
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+      << " ms\n";
+  // The replies run are those the buffers took: a few, not ten thousand.
+  std::string replies;
+  char buffer[4096];
+  for (ssize_t got;
+       (got = recv(user, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
+    replies.append(buffer, static_cast<std::size_t>(got));
+  }
+  std::size_t answered = 0;
+  for (std::size_t at = 0;
+       (at = replies.find(kListingEnd, at)) != std::string::npos;
+       at += kListingEnd.size()) {
+    ++answered;
+  }
+  std::cerr << answered << " of the 10000 requests were answered\n";
+  EXPECT_GT(answered, 0u);
+  EXPECT_LT(answered, 1000u);
+  close(user);
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
 }
 
 TEST_F(KorvanSessionTest, AUserWhoClosesEndsTheSession) {

@@ -29,7 +29,9 @@ int run(const std::vector<std::string_view>& arguments) {
     return *done;
   }
   HostPlatform host;
-  std::unique_ptr<StreamConnection> connection = standardStreamConnection();
+  // A user who takes longer than the idle limit to take a reply is as idle.
+  std::unique_ptr<StreamConnection> connection =
+      standardStreamConnection(settings.idle);
   std::unique_ptr<HostAccess> machine = machineHostAccess();
   std::unique_ptr<Answerer> answerer =
       answererIn(bbsDirectoryOf(options, *host.platform().process), *machine,
