@@ -70,16 +70,15 @@ Arrival PosixStreamConnection::receive(std::chrono::milliseconds wait,
 bool PosixStreamConnection::send(std::string_view bytes) {
   auto deadline = std::chrono::steady_clock::now() + sendLimit_;
   while (!bytes.empty()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() < 0) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    long long left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     pollfd waiting{output_, POLLOUT, 0};
     int ready = systemCalls().poll(
-        &waiting, 1,
-        static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return false;
-    if (ready == 0) return false;  // the limit passed
+        &waiting, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;  // interrupted, or the limit checked again
     ssize_t put = writeSome(bytes);
     if (put < 0 &&
         (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
