@@ -187,5 +187,28 @@ TEST_F(KorvanWpPosixTest, HugeSparseFbbFileImportsInLittleMemory) {
   EXPECT_EQ(std::filesystem::file_size(dir_.file("WP.DAT")), 272u);
 }
 
+// A sparse WP.cfg of 1 GB is read whole before libconfig sees it: within
+// 64 MiB of address space the allocation fails, which ends the run with a
+// message and exit status 1, the old WP.DAT kept and no temporary file left.
+TEST_F(KorvanWpPosixTest, AnAllocationFailureIsAMessageNotAnAbort) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  }
+  writeFile(dir_.file("WP.DAT"), "the old file");
+  writeFile(dir_.file("WP.cfg"), "");
+  std::filesystem::resize_file(dir_.file("WP.cfg"), std::uintmax_t{1} << 30);
+  testing::ProgramResult result = runWithAddressSpace(
+      "65536", {"import", "--from", "bpq", "-o", "WP.DAT", "WP.cfg"}, dir_);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError,
+            "korvan-wp: not enough memory; nothing was written\n");
+  EXPECT_EQ(readFile(dir_.file("WP.DAT")), "the old file");
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    files += e.path().filename().string().starts_with(".") ? 100 : 1;
+  }
+  EXPECT_EQ(files, 2u) << "WP.DAT and WP.cfg, no temporary file";
+}
+
 }  // namespace
 }  // namespace korvan
