@@ -18,22 +18,18 @@ constexpr int kTypeInformation = 'I';
 // libconfig's own words for a name given twice in one group.
 constexpr std::string_view kDuplicateSetting = "duplicate setting name";
 
-std::optional<Text> textSetting(const libconfig::Setting& group,
-                                const char* name, Text& value) {
-  if (!group.exists(name)) return std::nullopt;
-  const libconfig::Setting& setting = group[name];
+// The value of a text setting; why not, when it is no text.
+std::optional<Text> textOf(const libconfig::Setting& setting, Text& value) {
   if (setting.getType() != libconfig::Setting::TypeString) {
-    return Text(name) + " is not a text in quotes";
+    return Text(setting.getName()) + " is not a text in quotes";
   }
   value = static_cast<const char*>(setting);
   return std::nullopt;
 }
 
-std::optional<Text> numberSetting(const libconfig::Setting& group,
-                                  const char* name,
-                                  std::optional<long long>& value) {
-  if (!group.exists(name)) return std::nullopt;
-  const libconfig::Setting& setting = group[name];
+// The value of a whole-number setting; why not, when it is none.
+std::optional<Text> numberOf(const libconfig::Setting& setting,
+                             std::optional<long long>& value) {
   switch (setting.getType()) {
     case libconfig::Setting::TypeInt:
       value = static_cast<int>(setting);
@@ -42,7 +38,7 @@ std::optional<Text> numberSetting(const libconfig::Setting& group,
       value = static_cast<long long>(setting);
       return std::nullopt;
     default:
-      return Text(name) + " is not a whole number";
+      return Text(setting.getName()) + " is not a whole number";
   }
 }
 
@@ -75,27 +71,37 @@ std::optional<std::uint64_t> recordNumberOf(std::string_view name) {
   return n;
 }
 
+// The settings an entry takes, read in one pass over the group's members.
+std::optional<Text> readSettings(const libconfig::Setting& group,
+                                 RecordGroup& read) {
+  std::optional<long long> type, lastSeen;
+  for (int i = 0; i < group.getLength(); ++i) {
+    const libconfig::Setting& setting = group[i];
+    std::string_view name = setting.getName();
+    std::optional<Text> problem;
+    if (name == "c") {
+      problem = textOf(setting, read.call);
+    } else if (name == "h") {
+      problem = textOf(setting, read.homeBbs);
+    } else if (name == "T") {
+      problem = numberOf(setting, type);
+    } else if (name == "ls") {
+      problem = numberOf(setting, lastSeen);
+    }
+    if (problem) return problem;
+  }
+  read.kind = kindOf(type);
+  if (lastSeen && *lastSeen != 0) read.lastSeen = *lastSeen;
+  return std::nullopt;
+}
+
 RecordGroup readGroup(const libconfig::Setting& group, std::uint64_t number,
                       int lineOffset) {
   RecordGroup read;
   read.number = number;
   read.line = group.getSourceLine() + lineOffset;
-  if (!group.isGroup()) {
-    read.problem = "it is not a group";
-    return read;
-  }
-  std::optional<long long> type, lastSeen;
-  for (auto problem :
-       {textSetting(group, "c", read.call),
-        textSetting(group, "h", read.homeBbs), numberSetting(group, "T", type),
-        numberSetting(group, "ls", lastSeen)}) {
-    if (problem) {
-      read.problem = problem;
-      return read;
-    }
-  }
-  read.kind = kindOf(type);
-  if (lastSeen && *lastSeen != 0) read.lastSeen = *lastSeen;
+  read.problem =
+      group.isGroup() ? readSettings(group, read) : Text("it is not a group");
   return read;
 }
 
