@@ -2,8 +2,8 @@
 // either refuses the file as a whole (ImportError) or hands over entries,
 // and the file written from what is kept is a header and then one record
 // an entry, each with a TO address of 1 to 6 upper-case letters and digits,
-// an AT address of 1 to 10 bytes without small letters, type U, G or B and
-// status 0 or 34.
+// an AT address of 1 to 10 upper-case letters and digits (never CR, LF,
+// Ctrl-Z, FFh or "/EX"), type U, G or B and status 0 or 34.
 #ifndef KORVAN_FUZZ_FUZZ_IMPORT_CHECK_H_
 #define KORVAN_FUZZ_FUZZ_IMPORT_CHECK_H_
 
@@ -50,7 +50,10 @@ inline void checkKept(KeptEntries& kept) {
       require((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'),
               "TO addresses of upper-case letters and digits");
     }
-    for (char c : at) require(!(c >= 'a' && c <= 'z'), "AT in upper case");
+    for (char c : at) {
+      require((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'),
+              "AT addresses of upper-case letters and digits: a BBS call");
+    }
   }
 }
 
