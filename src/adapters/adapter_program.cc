@@ -73,7 +73,7 @@ AdapterProgram makeMailProgram() {
 AdapterProgram makePgProgram() {
   return {
       "korvan-pg",
-      {kBbsOption},
+      {kBbsOption, {"cr", ""}},
       "CALL-SSID LEVEL FLAGS RECORD [WORD...]",
       {"A PG program for FBB and BPQ: the host runs it with the user's call "
        "sign, the level of the conversation, its flags and record number, "
@@ -81,7 +81,9 @@ AdapterProgram makePgProgram() {
            wordsText() + "; " + leaveWordsList() +
            " to leave). It answers from " + bbsDirectoryText() +
            " with the reply korvan writes for the request; when korvan cannot "
-           "answer, the user is told that the service is not available.",
+           "answer, the user is told that the service is not available. With "
+           "--cr its lines end in CR alone, for BPQ, which turns each CR into "
+           "CR LF.",
        "Exit code 0: back to the host's prompt, also after arguments it "
        "cannot read (told on standard error); 1: the user's next line comes "
        "to korvan-pg at the next level."},
@@ -94,7 +96,7 @@ AdapterProgram makeSessionProgram() {
       std::chrono::duration_cast<std::chrono::seconds>(defaults.idle).count();
   return {
       "korvan-session",
-      {kBbsOption, {"idle", "SECONDS"}, {"no-call", ""}},
+      {kBbsOption, {"idle", "SECONDS"}, {"no-call", ""}, {"cr", ""}},
       "",
       {"One user's session on standard input and output. The first line is "
        "the user's call sign (CALL or CALL-SSID), as BPQ sends it; with "
@@ -107,12 +109,15 @@ AdapterProgram makeSessionProgram() {
            "; other lines get the hint, and when korvan cannot answer the "
            "user is told that the service is not available.",
        "The session ends on " + leaveWordsList() +
-           ", at the end of input, after --idle SECONDS without a line "
+           ", at the end of input, when BPQ says the user has gone, after "
+           "--idle SECONDS without a line "
            "(default " +
            std::to_string(idle) + "), or on a line longer than " +
            std::to_string(defaults.longestLine) +
            " bytes; the last two are told to the user. Telnet commands and "
-           "erase characters are taken out of the lines."},
+           "erase characters are taken out of the lines; each FFh sent is "
+           "doubled, as telnet wants it. --cr ends the lines sent with CR "
+           "alone, for BPQ's TRANS mode, which turns each CR into CR LF."},
       kUsageError};
 }
 
@@ -151,6 +156,7 @@ AdapterOptions readProgramOptions(
 SessionSettings sessionSettingsOf(AdapterOptions& options) {
   SessionSettings settings;
   settings.callSignLine = !options.flags.contains("no-call");
+  if (options.flags.contains("cr")) settings.lineEnds = LineEnds::kCr;
   std::optional<Text> idle = optionValue(options, "idle");
   if (!idle) return settings;
   std::optional<std::uint64_t> seconds =

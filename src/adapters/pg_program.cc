@@ -47,21 +47,24 @@ PgCallReading readPgCall(const std::vector<std::string_view>& arguments) {
 }
 
 int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
-                 std::ostream& errors) {
+                 std::ostream& errors, LineEnds lineEnds) {
+  auto send = [&](const Text& bytes) {
+    out << withLineEnds(bytes, lineEnds) << std::flush;
+  };
   std::vector<std::string_view> words(call.words.begin(), call.words.end());
   UserWords meaning = readUserWords(words);
   if (meaning.meaning == WordsMeaning::kLeave) return kPgDone;
   if (meaning.meaning == WordsMeaning::kNoRequest) {
-    out << hintText(Conversation::kYes) << kLineEnd << std::flush;
+    send(hintText(Conversation::kYes) + Text(kLineEnd));
     return kPgCallAgain;
   }
   Answer answer = answerer.answer(call.callSign, meaning.request);
   if (!answer.reply) {
     errors << "korvan-pg: " << answer.trouble << "\n";
-    out << kUnavailable << kLineEnd << std::flush;
+    send(Text(kUnavailable) + Text(kLineEnd));
     return kPgDone;
   }
-  out << *answer.reply << std::flush;
+  send(*answer.reply);
   return call.level == 0 ? kPgDone : kPgCallAgain;
 }
 

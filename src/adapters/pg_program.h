@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "adapters/answerer.h"
+#include "adapters/host_output.h"
 #include "common/text.h"
 
 namespace korvan {
@@ -41,8 +42,10 @@ inline constexpr int kPgCallAgain = 1;  // the user's next line comes to us
 // user stays until a leaving word. Words that ask for nothing, or none, get
 // the hint. A request korvan leaves no reply for gets the line kUnavailable
 // and the user goes back to the host's prompt; the trouble is on errors.
+// Lines end as lineEnds says (BPQ turns each CR of a PG program's output
+// into CR LF).
 int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
-                 std::ostream& errors);
+                 std::ostream& errors, LineEnds lineEnds = LineEnds::kCrLf);
 
 // Arguments korvan-pg cannot read (a host set up wrongly): the problem and
 // the usage on errors, kUnavailable to the user, and back to the prompt.

@@ -54,6 +54,22 @@ Text hintLine() { return hintText(Conversation::kYes) + Text(kLineEnd); }
 
 Text unavailableLine() { return Text(kUnavailable) + Text(kLineEnd); }
 
+// What BPQ sends, as if the user had typed it, when the user has dropped the
+// connection to the node: "*** Disconnected from Stream N", N a number.
+bool isDisconnectNotice(std::string_view line) {
+  constexpr std::string_view kNotice = "*** Disconnected from Stream ";
+  if (!line.starts_with(kNotice)) return false;
+  std::string_view stream = line.substr(kNotice.size());
+  return !stream.empty() &&
+         stream.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Sends bytes as the host wants them; false once the user has gone.
+bool sendToUser(StreamConnection& connection, const SessionSettings& settings,
+                std::string_view bytes) {
+  return connection.send(telnetEscaped(withLineEnds(bytes, settings.lineEnds)));
+}
+
 Text secondsText(std::chrono::milliseconds wait) {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait).count();
   return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
@@ -73,6 +89,8 @@ EndTexts textsOf(SessionEnd end, const SessionSettings& settings) {
       return {"the user left", ""};
     case SessionEnd::kEndOfInput:
       return {"the connection was closed", ""};
+    case SessionEnd::kHostSaidGone:
+      return {"the host said the user has gone", ""};
     case SessionEnd::kIdle:
       return {"no line within the idle limit of " + secondsText(settings.idle),
               "no line for " + secondsText(settings.idle)};
@@ -109,8 +127,11 @@ SessionEnd serve(StreamConnection& connection, Answerer& answerer,
   SessionEnd end = SessionEnd::kEndOfInput;
   std::optional<Text> callSign = callSignFirst(source, settings, end);
   if (!callSign) return end;
-  if (!connection.send(hintLine())) return SessionEnd::kUserGone;
+  if (!sendToUser(connection, settings, hintLine())) {
+    return SessionEnd::kUserGone;
+  }
   for (std::optional<Text> line; (line = source.next(end));) {
+    if (isDisconnectNotice(*line)) return SessionEnd::kHostSaidGone;
     UserWords words = readUserWords(*line);
     if (words.meaning == WordsMeaning::kLeave) return SessionEnd::kLeft;
     Text reply = hintLine();
@@ -119,7 +140,7 @@ SessionEnd serve(StreamConnection& connection, Answerer& answerer,
       if (!answer.reply) errors << "korvan-session: " << answer.trouble << "\n";
       reply = answer.reply.value_or(unavailableLine());
     }
-    if (!connection.send(reply)) return SessionEnd::kUserGone;
+    if (!sendToUser(connection, settings, reply)) return SessionEnd::kUserGone;
   }
   return end;
 }
@@ -137,8 +158,9 @@ SessionEnd runSession(StreamConnection& connection, Answerer& answerer,
   SessionEnd end = serve(connection, answerer, settings, errors);
   if (isEarlyEnd(end)) {
     EndTexts texts = textsOf(end, settings);
-    connection.send("Korvan white pages: " + texts.user +
-                    ", the session ends." + Text(kLineEnd));
+    sendToUser(connection, settings,
+               "Korvan white pages: " + texts.user + ", the session ends." +
+                   Text(kLineEnd));
     errors << "korvan-session: session ended: " << texts.log << "\n";
   }
   return end;

@@ -2,7 +2,10 @@
 // (CALL or CALL-SSID) as the first line, unless told not to, then what the
 // user types, a line at a time. The session greets with the hint, answers each
 // line and leaves on a leaving word (request_words), at the end of input,
-// after the idle limit without a line, or on a line longer than the longest.
+// when BPQ says the user has gone ("*** Disconnected from Stream N", which
+// gets no answer), after the idle limit without a line, or on a line longer
+// than the longest. What it sends has each FFh doubled, as telnet carries
+// that byte.
 #ifndef KORVAN_ADAPTERS_SESSION_H_
 #define KORVAN_ADAPTERS_SESSION_H_
 
@@ -11,6 +14,7 @@
 #include <ostream>
 
 #include "adapters/answerer.h"
+#include "adapters/host_output.h"
 #include "platform/stream_connection.h"
 
 namespace korvan {
@@ -21,15 +25,18 @@ struct SessionSettings {
   // False when the host sends no call-sign line (BPQ's NOCALL): the
   // session greets at once and asks without a call sign.
   bool callSignLine = true;
+  // CR alone for a host that turns each CR into CR LF (BPQ's TRANS mode).
+  LineEnds lineEnds = LineEnds::kCrLf;
 };
 
 enum class SessionEnd {
-  kLeft,         // a leaving word
-  kEndOfInput,   // the user or the host closed the connection
-  kIdle,         // no line within the idle limit
-  kLineTooLong,  // a line longer than the longest
-  kNoCallSign,   // the first line is no call sign
-  kUserGone,     // a reply could not be sent
+  kLeft,          // a leaving word
+  kEndOfInput,    // the user or the host closed the connection
+  kHostSaidGone,  // BPQ's "*** Disconnected from Stream N"
+  kIdle,          // no line within the idle limit
+  kLineTooLong,   // a line longer than the longest
+  kNoCallSign,    // the first line is no call sign
+  kUserGone,      // a reply could not be sent
 };
 
 // A request korvan leaves no reply for gets the line kUnavailable, and the

@@ -96,5 +96,22 @@ TEST(PgCallTest, ARequestWithoutReplyIsToldAndEndsTheConversation) {
   }
 }
 
+// BPQ turns each CR of a PG program's output into CR LF: with CR line ends
+// the user's lines come single-spaced.
+TEST(PgCallTest, WithCrLineEndsEveryLineEndsInCrAlone) {
+  ScriptedAnswerer answerer;
+  answerer.reply = "Q1ABC, Korvan\r\nQ2BBS 1\r\n";
+  std::ostringstream listing, hint, errors;
+  EXPECT_EQ(answerPgCall({"Q1ABC", 0, {"AT", "U"}}, answerer, listing, errors,
+                         LineEnds::kCr),
+            kPgDone);
+  EXPECT_EQ(listing.str(), "Q1ABC, Korvan\rQ2BBS 1\r");
+  EXPECT_EQ(
+      answerPgCall({"Q1ABC", 0, {}}, answerer, hint, errors, LineEnds::kCr),
+      kPgCallAgain);
+  EXPECT_EQ(hint.str(), hintText(Conversation::kYes) + "\r");
+  EXPECT_EQ(errors.str(), "");
+}
+
 }  // namespace
 }  // namespace korvan

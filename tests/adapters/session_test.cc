@@ -174,6 +174,53 @@ TEST_F(SessionTest, WithoutACallSignLineTheFirstLineIsARequest) {
   EXPECT_EQ(answerer_.asked[0].callSign, "");
 }
 
+// BPQ tells its application that the user dropped the connection with a line
+// of text, then resets the connection about a second later: the session ends
+// at that line, answering nothing, and reads no further.
+TEST_F(SessionTest, BpqsDisconnectNoticeEndsTheSessionWithoutAnAnswer) {
+  connection_.arrivals = {"Q1ABC\r\n", "AT\r\n",
+                          "*** Disconnected from Stream 12\r\n", "AT\r\n"};
+  EXPECT_EQ(runSession(connection_, answerer_, SessionSettings(), errors_),
+            SessionEnd::kHostSaidGone);
+  EXPECT_EQ(connection_.sent, kHintLine + "Q1ABC AT\r\n");
+  EXPECT_EQ(connection_.arrivals.size(), 1u);
+  EXPECT_EQ(errors_.str(), "");
+}
+
+TEST_F(SessionTest, LinesLikeTheNoticeAreAnsweredWithTheHint) {
+  for (const char* line :
+       {"*** Disconnected from Stream", "*** Disconnected from Stream x",
+        "*** Disconnected from Stream 1 now", "** Disconnected from Stream 1",
+        "*** disconnected from stream 1"}) {
+    SCOPED_TRACE(line);
+    ScriptedConnection connection;
+    connection.arrivals = {"Q1ABC\r\n", std::string(line) + "\r\n"};
+    ScriptedAnswerer answerer;
+    std::ostringstream errors;
+    EXPECT_EQ(runSession(connection, answerer, SessionSettings(), errors),
+              SessionEnd::kEndOfInput);
+    EXPECT_EQ(connection.sent, kHintLine + kHintLine);
+  }
+}
+
+// A reply byte FFh would start a telnet command at the user's end; the line
+// ends are the host's choice.
+TEST_F(SessionTest, RepliesGoWithFfDoubledAndTheHostsLineEnds) {
+  answerer_.reply =
+      "Q2\xFF"
+      "BBS\x08\x7F\r\nend\r\n";
+  connection_.arrivals = {"Q1ABC\r\n", "AT\r\n", "AT\r\n"};
+  SessionSettings settings;
+  settings.lineEnds = LineEnds::kCr;
+  EXPECT_EQ(runSession(connection_, answerer_, settings, errors_),
+            SessionEnd::kEndOfInput);
+  const Text reply =
+      "Q2\xFF\xFF"
+      "BBS\x08\x7F\rend\r";
+  EXPECT_EQ(connection_.sent,
+            hintText(Conversation::kYes) + "\r" + reply + reply);
+}
+
 TEST_F(SessionTest, AUserWhoCannotBeReachedEndsTheSession) {
   connection_.sendsLeft = 1;
   EXPECT_EQ(run({"Q1ABC\r\n", "AT\r\n", "TO\r\n"}), SessionEnd::kUserGone);

@@ -35,7 +35,9 @@ int run(const std::vector<std::string_view>& arguments) {
   std::unique_ptr<Answerer> answerer =
       answererIn(bbsDirectoryOf(options, *host.platform().process), *machine,
                  host.platform());
-  return answerPgCall(*reading.call, *answerer, std::cout, std::cerr);
+  LineEnds lineEnds =
+      options.flags.contains("cr") ? LineEnds::kCr : LineEnds::kCrLf;
+  return answerPgCall(*reading.call, *answerer, std::cout, std::cerr, lineEnds);
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "adapters/host_output.h"
+
+namespace korvan {
+namespace {
+
+constexpr char kTelnetCommand = '\xFF';  // IAC
+
+}  // namespace
+
+Text withLineEnds(std::string_view bytes, LineEnds ends) {
+  if (ends == LineEnds::kCrLf) return Text(bytes);
+  Text out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out += bytes[i];
+    if (bytes[i] == kCarriageReturn && i + 1 < bytes.size() &&
+        bytes[i + 1] == kLineFeed) {
+      ++i;
+    }
+  }
+  return out;
+}
+
+Text telnetEscaped(std::string_view bytes) {
+  Text out;
+  out.reserve(bytes.size());
+  for (char byte : bytes) {
+    out += byte;
+    if (byte == kTelnetCommand) out += byte;
+  }
+  return out;
+}
+
+}  // namespace korvan
