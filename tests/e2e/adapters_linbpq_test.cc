@@ -1,0 +1,199 @@
+// korvan-session and korvan-pg under the real LinBPQ, set up as the README
+// tells a BPQ sysop: the session as the application KORVAN on a CMDPORT in
+// TRANS mode (korvan-session --cr, served as inetd serves it), korvan-pg as
+// the PG program KORVAN through the wrapper in PG/. A telnet user at the
+// node or at the BBS gets korvan's reply bytes. One more application,
+// KPLAIN, is the session in LinBPQ's default mode, where LinBPQ cuts long
+// lines and tells of a user who has gone with a line of text. Skipped where
+// LinBPQ or systemd-socket-activate cannot be run.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adapters/request_words.h"
+#include "e2e/adapter_bbs.h"
+#include "e2e/session_service.h"
+#include "support/linbpq_host.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+#include "support/white_pages_fixture.h"
+
+namespace korvan {
+namespace {
+
+using testing::AdapterBbs;
+using testing::builtProgram;
+using testing::LinbpqHost;
+using testing::LinbpqLogin;
+using testing::LinbpqOptions;
+using testing::LinbpqUser;
+using testing::SessionService;
+using testing::TempDir;
+
+const std::string kHintLine = std::string(kHint) + "\r\n";
+const std::string kBackAtNode = "Returned to Node BPQNOD:Q1BPQ\r\n";
+
+// PG/korvan as the README gives it, for this test's programs and BBS
+// directory.
+std::string pgWrapper(const std::string& bbsDirectory) {
+  return "#!/bin/sh\n"
+         "exec " +
+         builtProgram("korvan-pg") + " --bbs " + bbsDirectory +
+         " --cr \"$@\" 2>>korvan-pg.log\n";
+}
+
+class AdaptersUnderLinbpqTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto reason = LinbpqHost::unavailable()) GTEST_SKIP() << *reason;
+    if (!SessionService::installed()) {
+      GTEST_SKIP() << SessionService::kSocketActivate
+                   << " is not installed (Debian's systemd)";
+    }
+    ASSERT_TRUE(trans_.start(bbs_.path(), {"--cr"})) << trans_.standardError();
+    ASSERT_TRUE(plain_.start(bbs_.path())) << plain_.standardError();
+    LinbpqOptions options;
+    options.commandPorts = {trans_.port(), plain_.port()};
+    options.applications = {"APPLICATION 2,KORVAN,C 1 HOST 0 TRANS S",
+                            "APPLICATION 3,KPLAIN,C 1 HOST 1 S"};
+    options.pgList = {"KORVAN,korvan,Korvan white pages"};
+    host_ = std::make_unique<LinbpqHost>(bpq_.path() / "bpq", options);
+    host_->writePg("korvan", pgWrapper(bbs_.path()));
+    ASSERT_TRUE(host_->start()) << host_->log();
+  }
+
+  // A user at the node who has typed the application's name and got the
+  // hint.
+  std::unique_ptr<LinbpqUser> inApplication(const LinbpqLogin& login,
+                                            const std::string& name) {
+    std::unique_ptr<LinbpqUser> user = host_->login(login);
+    EXPECT_NE(user, nullptr) << host_->log();
+    if (!user) return nullptr;
+    std::string said = user->send(name, kHintLine);
+    EXPECT_EQ(said, "*** Connected to " + name + "      \r\n" + kHintLine)
+        << user->session().pending();
+    return user;
+  }
+
+  // The BBS user, new to the BBS: its name prompt answered, at the prompt.
+  std::unique_ptr<LinbpqUser> atBbs() {
+    std::unique_ptr<LinbpqUser> user = host_->login(LinbpqHost::kBbsUser);
+    EXPECT_NE(user, nullptr) << host_->log();
+    if (!user) return nullptr;
+    EXPECT_FALSE(user->session()
+                     .readUntil("Please enter your Name", LinbpqUser::kTimeout)
+                     .empty());
+    EXPECT_FALSE(user->command("Gus").empty());
+    return user;
+  }
+
+  // What arrives for a line, compared with exactly the expected bytes.
+  static void expectAnswer(LinbpqUser& user, const std::string& line,
+                           const std::string& answer) {
+    EXPECT_EQ(user.send(line, answer), answer) << user.session().pending();
+  }
+
+  AdapterBbs bbs_;
+  TempDir bpq_;
+  SessionService trans_;
+  SessionService plain_;
+  std::unique_ptr<LinbpqHost> host_;
+};
+
+TEST_F(AdaptersUnderLinbpqTest, TheApplicationAnswersWithKorvansReplyBytes) {
+  for (const LinbpqLogin& login :
+       {LinbpqHost::kNodeUser, LinbpqHost::kSsidUser}) {
+    SCOPED_TRACE(login.callSign);
+    const std::string call(login.callSign.substr(0, 5));
+    std::unique_ptr<LinbpqUser> user = inApplication(login, "KORVAN");
+    ASSERT_NE(user, nullptr);
+    expectAnswer(*user, "AT U", bbs_.korvanReply("<" + call + "> *AT U"));
+    expectAnswer(*user, "to", bbs_.korvanReply("<" + call + "> *TO"));
+    expectAnswer(*user, "B", kBackAtNode);
+    EXPECT_FALSE(user->send("BYE", "Disconnected").empty());
+  }
+  EXPECT_TRUE(trans_.sessionsEnd());
+  EXPECT_EQ(trans_.standardError().find("korvan-session:"), std::string::npos)
+      << trans_.standardError();
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+// A WP.DAT made by hand may hold any byte. In TRANS mode LinBPQ passes
+// 08h and 7Fh as they are and FFh as it is too, which its telnet user would
+// take as a command: doubled by the session, it arrives as itself.
+TEST_F(AdaptersUnderLinbpqTest, EraseBytesAndFfInAnAddressArriveAsThemselves) {
+  testing::writeFile(
+      bbs_.directory().file("WP.DAT"),
+      testing::whitePagesFile(
+          {{'U', 0, "Q1AAA", "Q\bX\x7F\xFFZ"}, {'U', 0, "Q1BBB", "Q3BBS"}}));
+  const std::string reply = bbs_.korvanReply("<Q1ABC> *AT");
+  ASSERT_NE(reply.find("Q\bX\x7F\xFFZ"), std::string::npos) << reply;
+  std::unique_ptr<LinbpqUser> user =
+      inApplication(LinbpqHost::kNodeUser, "KORVAN");
+  ASSERT_NE(user, nullptr);
+  expectAnswer(*user, "AT", reply);
+  expectAnswer(*user, "B", kBackAtNode);
+}
+
+// LinBPQ's default mode: a line over 255 bytes comes in pieces, and a user
+// who drops the connection is told of as "*** Disconnected from Stream N",
+// which the session takes as the end.
+TEST_F(AdaptersUnderLinbpqTest, InDefaultModeLongLinesAndTheUsersDropWork) {
+  std::unique_ptr<LinbpqUser> user =
+      inApplication(LinbpqHost::kNodeUser, "KPLAIN");
+  ASSERT_NE(user, nullptr);
+  expectAnswer(*user, "AT" + std::string(300, ' ') + "U",
+               bbs_.korvanReply("<Q1ABC> *AT U"));
+  user.reset();  // the user's connection dropped
+  EXPECT_TRUE(plain_.sessionsEnd());
+  EXPECT_EQ(plain_.standardError().find("korvan-session:"), std::string::npos)
+      << plain_.standardError();
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+// BPQ turns each CR of a PG program's output into CR LF: the wrapper's --cr
+// keeps the listing single-spaced.
+TEST_F(AdaptersUnderLinbpqTest, PgKorvanWithWordsGivesTheListingsLines) {
+  std::unique_ptr<LinbpqUser> user = atBbs();
+  ASSERT_NE(user, nullptr);
+  for (const char* words : {"AT U", "to", "at  g", "?"}) {
+    SCOPED_TRACE(words);
+    std::string answer = user->command(std::string("PG KORVAN ") + words);
+    std::string request = words == std::string("at  g") ? "AT G"
+                          : words == std::string("to")  ? "TO"
+                          : words == std::string("?")   ? "AT ?"
+                                                        : "AT U";
+    EXPECT_EQ(answer, bbs_.korvanReply("<Q1GHI> *" + request) +
+                          std::string(LinbpqUser::kBbsPrompt));
+  }
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+TEST_F(AdaptersUnderLinbpqTest, PgKorvanAloneHoldsAConversationUntilB) {
+  std::unique_ptr<LinbpqUser> user = atBbs();
+  ASSERT_NE(user, nullptr);
+  expectAnswer(*user, "PG KORVAN", kHintLine);
+  expectAnswer(*user, "AT U", bbs_.korvanReply("<Q1GHI> *AT U"));
+  expectAnswer(*user, "list", kHintLine);
+  expectAnswer(*user, "B", std::string(LinbpqUser::kBbsPrompt));
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+// LinBPQ sends a PG program's standard error to the user with its output:
+// the wrapper keeps korvan-pg's messages in a log beside LinBPQ's own.
+TEST_F(AdaptersUnderLinbpqTest, PgKorvansMessagesGoToTheLogNotTheUser) {
+  host_->writePg("korvan", pgWrapper(bbs_.path() + "/missing"));
+  std::unique_ptr<LinbpqUser> user = atBbs();
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->command("PG KORVAN AT U"),
+            std::string(LinbpqUser::kBbsPrompt));
+  std::string log =
+      testing::readFileIfThere(host_->root() / "korvan-pg.log").value_or("");
+  EXPECT_EQ(log.rfind("korvan-pg: ", 0), 0u) << log;
+  EXPECT_NE(log.find("/missing"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace korvan
