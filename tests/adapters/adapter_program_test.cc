@@ -13,7 +13,8 @@ namespace {
 
 TEST(AdapterProgramTest, TheUsageLinesComeFromTheOptionsTable) {
   EXPECT_EQ(usageOf(sessionProgram()),
-            "Usage: korvan-session [--bbs DIR] [--idle SECONDS] [--no-call]\n"
+            "Usage: korvan-session [--bbs DIR] [--idle SECONDS] [--no-call] "
+            "[--cr]\n"
             "       korvan-session --help | --version\n");
   EXPECT_EQ(usageOf(mailProgram()),
             "Usage: korvan-mail [--bbs DIR] [--mail-in FILE] SERVER-FILE\n"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/answerer.h"
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
 #include "e2e/session_service.h"
@@ -32,7 +33,7 @@ using testing::LinbpqUser;
 using testing::SessionService;
 using testing::TempDir;
 
-const std::string kHintLine = std::string(kHint) + "\r\n";
+const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
 const std::string kBackAtNode = "Returned to Node BPQNOD:Q1BPQ\r\n";
 
 // PG/korvan as the README gives it, for this test's programs and BBS
@@ -182,13 +183,15 @@ TEST_F(AdaptersUnderLinbpqTest, PgKorvanAloneHoldsAConversationUntilB) {
 }
 
 // LinBPQ sends a PG program's standard error to the user with its output:
-// the wrapper keeps korvan-pg's messages in a log beside LinBPQ's own.
+// the wrapper keeps korvan-pg's messages in a log beside LinBPQ's own, and
+// the user is only told that the service is not available.
 TEST_F(AdaptersUnderLinbpqTest, PgKorvansMessagesGoToTheLogNotTheUser) {
   host_->writePg("korvan", pgWrapper(bbs_.path() + "/missing"));
   std::unique_ptr<LinbpqUser> user = atBbs();
   ASSERT_NE(user, nullptr);
-  EXPECT_EQ(user->command("PG KORVAN AT U"),
-            std::string(LinbpqUser::kBbsPrompt));
+  EXPECT_EQ(
+      user->command("PG KORVAN AT U"),
+      std::string(kUnavailable) + "\r\n" + std::string(LinbpqUser::kBbsPrompt));
   std::string log =
       testing::readFileIfThere(host_->root() / "korvan-pg.log").value_or("");
   EXPECT_EQ(log.rfind("korvan-pg: ", 0), 0u) << log;
