@@ -7,35 +7,12 @@
 #include <vector>
 
 #include "common/text.h"
-#include "errors/run_error.h"
 #include "platform/system_calls_posix.h"
 
 namespace korvan {
 namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-// Characters that no DOS file name may hold.
-bool isForbiddenInName(unsigned char c) {
-  switch (c) {
-    case '*':
-    case '?':
-    case '<':
-    case '>':
-    case '|':
-    case '"':
-    case ':':
-      return true;
-    default:
-      return c < 32;
-  }
-}
-
-bool hasDrivePrefix(std::string_view name) {
-  return name.size() >= 2 && name[1] == ':' &&
-         ((name[0] >= 'A' && name[0] <= 'Z') ||
-          (name[0] >= 'a' && name[0] <= 'z'));
-}
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -80,29 +57,7 @@ std::vector<std::string_view> components(std::string_view name) {
 
 }  // namespace
 
-DosNameProblem dosNameProblem(std::string_view name) {
-  if (name.empty()) return DosNameProblem::kEmpty;
-  if (hasDrivePrefix(name)) return DosNameProblem::kDrivePrefix;
-  for (char c : name) {
-    if (isForbiddenInName(static_cast<unsigned char>(c))) {
-      return DosNameProblem::kInvalid;
-    }
-  }
-  return DosNameProblem::kNone;
-}
-
-void checkDosName(std::string_view name) {
-  switch (dosNameProblem(name)) {
-    case DosNameProblem::kNone:
-      return;
-    case DosNameProblem::kEmpty:
-      raiseError(kErrorBadFileNameOrNumber);
-    case DosNameProblem::kInvalid:
-      raiseError(kErrorBadFileName);
-    case DosNameProblem::kDrivePrefix:
-      raiseError(kErrorPathNotFound);
-  }
-}
+bool hostHasDrives() { return false; }
 
 std::string resolveDosName(std::string_view name) {
   std::string path = isSeparator(name.front()) ? "/" : "";

@@ -1,27 +1,17 @@
-// DOS names on a POSIX file system. A name is resolved component by
-// component: an exact match first, otherwise the first name in byte order
-// that matches without regard to letter case; a component that matches
-// nothing keeps the spelling it was given (so a created file gets that name).
+// DOS names on a POSIX file system, which has no drives. A name is resolved
+// component by component: an exact match first, otherwise the first name in
+// byte order that matches without regard to letter case; a component that
+// matches nothing keeps the spelling it was given (so a created file gets that
+// name).
 #ifndef KORVAN_PLATFORM_DOS_NAMES_POSIX_H_
 #define KORVAN_PLATFORM_DOS_NAMES_POSIX_H_
 
 #include <string>
 #include <string_view>
 
+#include "platform/dos_names.h"
+
 namespace korvan {
-
-enum class DosNameProblem {
-  kNone,
-  kEmpty,        // no name at all (52)
-  kInvalid,      // wildcards, redirection or control characters (64)
-  kDrivePrefix,  // "C:" and the like name no directory here (76)
-};
-
-// What, if anything, makes name unusable as a file name.
-DosNameProblem dosNameProblem(std::string_view name);
-
-// Raises the error number of dosNameProblem(name), if any.
-void checkDosName(std::string_view name);
 
 // The POSIX path that the DOS name stands for. The name must have no problem.
 std::string resolveDosName(std::string_view name);

@@ -4,55 +4,9 @@
 
 #include <vector>
 
-#include "errors/run_error.h"
-
 namespace korvan {
-namespace {
 
-bool isDriveLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// Characters that no DOS file name may hold; ":" is checked apart.
-bool isForbiddenInName(unsigned char c) {
-  switch (c) {
-    case '*':
-    case '?':
-    case '<':
-    case '>':
-    case '|':
-    case '"':
-      return true;
-    default:
-      return c < 32;
-  }
-}
-
-}  // namespace
-
-DosNameProblem dosNameProblem(std::string_view name) {
-  if (name.empty()) return DosNameProblem::kEmpty;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (isForbiddenInName(c)) return DosNameProblem::kInvalid;
-    // A ":" anywhere but after a leading drive letter would name a stream.
-    if (c == ':' && !(i == 1 && isDriveLetter(name[0]))) {
-      return DosNameProblem::kInvalid;
-    }
-  }
-  return DosNameProblem::kNone;
-}
-
-void checkDosName(std::string_view name) {
-  switch (dosNameProblem(name)) {
-    case DosNameProblem::kNone:
-      return;
-    case DosNameProblem::kEmpty:
-      raiseError(kErrorBadFileNameOrNumber);
-    case DosNameProblem::kInvalid:
-      raiseError(kErrorBadFileName);
-  }
-}
+bool hostHasDrives() { return true; }
 
 std::wstring wideName(std::string_view name) {
   if (name.empty()) return {};

@@ -8,20 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_names.h"
+
 namespace korvan {
-
-enum class DosNameProblem {
-  kNone,
-  kEmpty,    // no name at all (52)
-  kInvalid,  // wildcards, redirection, control characters, or a ":" that is
-             // no drive prefix (64)
-};
-
-// What, if anything, makes name unusable as a file name.
-DosNameProblem dosNameProblem(std::string_view name);
-
-// Raises the error number of dosNameProblem(name), if any.
-void checkDosName(std::string_view name);
 
 // The name as Windows takes it (UTF-16), and back.
 std::wstring wideName(std::string_view name);

@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "errors/run_error.h"
+#include "platform/append_turn.h"
 #include "platform/dos_names_posix.h"
 #include "platform/error_numbers_posix.h"
 #include "platform/system_calls_posix.h"
@@ -24,10 +26,6 @@ namespace {
 
 constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
-constexpr std::size_t kCtrlZWindow = 128;
-// How long an append waits for another run to finish its turn.
-constexpr int kAppendLockTries = 200;
-constexpr useconds_t kAppendLockPause = 5000;  // 5 ms, so 1 s in all
 
 bool writeRefused(int err) {
   return err == EACCES || err == EPERM || err == EROFS;
@@ -159,27 +157,26 @@ int PosixFileSystem::openForAppend(const std::string& name) {
   return fd;
 }
 
-// Runs that append to one file at the same moment, as failing runs do to
-// ERROR.LOG, take turns: the place where writing starts (a Ctrl-Z near the
-// end) is found and written over while the turn is held, so that no run
-// writes over another's text. The turn ends when the file is closed. A turn
-// that another program keeps for more than a second is not waited for.
+// The turn is a lock of the whole file, held until it is closed.
 void PosixFileSystem::takeAppendTurn(int fd) {
-  for (int tries = 0; tries < kAppendLockTries; ++tries) {
-    if (systemCalls().flock(fd, LOCK_EX | LOCK_NB) == 0) return;
-    if (errno != EWOULDBLOCK && errno != EINTR) return;  // no locks here
-    systemCalls().usleep(kAppendLockPause);
-  }
+  korvan::takeAppendTurn(
+      [fd] {
+        if (systemCalls().flock(fd, LOCK_EX | LOCK_NB) == 0)
+          return TurnTry::kTaken;
+        return errno == EWOULDBLOCK || errno == EINTR ? TurnTry::kBusy
+                                                      : TurnTry::kNoLocks;
+      },
+      [] { systemCalls().usleep(kAppendLockPauseMilliseconds * 1000); });
 }
 
 off_t PosixFileSystem::firstCtrlZNearEnd(int fd, off_t size) {
-  off_t from = std::max<off_t>(0, size - static_cast<off_t>(kCtrlZWindow));
-  char tail[kCtrlZWindow];
-  ssize_t got = systemCalls().pread(fd, tail, size - from, from);
-  for (ssize_t i = 0; i < got; ++i) {
-    if (tail[i] == kCtrlZ) return from + i;
-  }
-  return -1;
+  std::uint64_t from = ctrlZWindowStart(static_cast<std::uint64_t>(size));
+  char window[kCtrlZWindow];
+  ssize_t got = systemCalls().pread(fd, window, size - from, from);
+  std::optional<std::uint64_t> start = appendStartInWindow(
+      from,
+      std::string_view(window, got > 0 ? static_cast<std::size_t>(got) : 0));
+  return start ? static_cast<off_t>(*start) : -1;
 }
 
 void PosixFileSystem::emptyFile(int handle) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "errors/run_error.h"
+#include "platform/append_turn.h"
 #include "platform/dos_names_win32.h"
 #include "platform/error_numbers_win32.h"
 #include "platform/system_calls_win32.h"
@@ -17,10 +18,6 @@ namespace {
 
 constexpr DWORD kShareEverything =
     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr std::size_t kCtrlZWindow = 128;
-// How long an append waits for another run to finish its turn.
-constexpr int kAppendLockTries = 200;
-constexpr DWORD kAppendLockPauseMs = 5;  // so 1 s in all
 // The byte that append turns lock: far past the end of any real file, so
 // that the lock keeps no program from reading or writing the file itself.
 constexpr DWORD kTurnByteHigh = 0x7FFFFFFF;
@@ -86,41 +83,35 @@ std::uint64_t sizeOf(HANDLE handle) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-// Runs that append to one file at the same moment, as failing runs do to
-// ERROR.LOG, take turns: the place where writing starts (a Ctrl-Z near the
-// end) is found and written over while the turn is held, so that no run
-// writes over another's text. The turn ends when the file is closed. A turn
-// that another program keeps for more than a second is not waited for.
-void takeAppendTurn(HANDLE handle) {
-  for (int tries = 0; tries < kAppendLockTries; ++tries) {
-    OVERLAPPED turn{};
-    turn.Offset = kTurnByteLow;
-    turn.OffsetHigh = kTurnByteHigh;
-    if (systemCalls().lockFile(
-            handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
-            0, &turn)) {
-      return;
-    }
-    if (GetLastError() != ERROR_LOCK_VIOLATION) return;  // no locks here
-    Sleep(kAppendLockPauseMs);
-  }
+// The turn is a lock of one byte, held until the file is closed.
+void takeTurn(HANDLE handle) {
+  takeAppendTurn(
+      [handle] {
+        OVERLAPPED turn{};
+        turn.Offset = kTurnByteLow;
+        turn.OffsetHigh = kTurnByteHigh;
+        if (systemCalls().lockFile(
+                handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                1, 0, &turn)) {
+          return TurnTry::kTaken;
+        }
+        return GetLastError() == ERROR_LOCK_VIOLATION ? TurnTry::kBusy
+                                                      : TurnTry::kNoLocks;
+      },
+      [] { Sleep(kAppendLockPauseMilliseconds); });
 }
 
-// The offset of the first Ctrl-Z among the last bytes, or nothing.
 std::optional<std::uint64_t> firstCtrlZNearEnd(HANDLE handle,
                                                std::uint64_t size) {
-  std::uint64_t from = size > kCtrlZWindow ? size - kCtrlZWindow : 0;
-  char tail[kCtrlZWindow];
+  std::uint64_t from = ctrlZWindowStart(size);
+  char window[kCtrlZWindow];
   OVERLAPPED position = at(from);
   DWORD got = 0;
-  if (!systemCalls().readFile(handle, tail, static_cast<DWORD>(size - from),
+  if (!systemCalls().readFile(handle, window, static_cast<DWORD>(size - from),
                               &got, &position)) {
     return std::nullopt;
   }
-  for (DWORD i = 0; i < got; ++i) {
-    if (tail[i] == kCtrlZ) return from + i;
-  }
-  return std::nullopt;
+  return appendStartInWindow(from, std::string_view(window, got));
 }
 
 void moveTo(HANDLE handle, std::uint64_t offset) {
@@ -171,7 +162,7 @@ int Win32FileSystem::open(std::string_view name, FileAccess access) {
 
 void Win32FileSystem::prepareAppend(OpenFile& file) {
   if (!file.disk) return;
-  takeAppendTurn(file.handle);
+  takeTurn(file.handle);
   std::uint64_t size = sizeOf(file.handle);
   std::optional<std::uint64_t> start;
   if (size > 0) start = firstCtrlZNearEnd(file.handle, size);

@@ -20,21 +20,6 @@ bool mayAccess(const std::string& path, int mode) {
   return systemCalls().faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
 }
 
-std::string problemWith(std::string_view dosName) {
-  switch (dosNameProblem(dosName)) {
-    case DosNameProblem::kNone:
-      return {};
-    case DosNameProblem::kEmpty:
-      return "the name is empty";
-    case DosNameProblem::kInvalid:
-      return "the name holds a character no DOS name may hold "
-             "(* ? < > | \" : or a control character)";
-    case DosNameProblem::kDrivePrefix:
-      return "a drive prefix such as C: names no directory on this host";
-  }
-  return {};
-}
-
 std::string octalMode(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
@@ -66,7 +51,7 @@ std::string PosixHostInspection::workingDirectory() {
 
 PathFacts PosixHostInspection::inspect(std::string_view dosName) {
   PathFacts facts;
-  facts.problem = problemWith(dosName);
+  facts.problem = dosNameProblemText(dosName);
   if (!facts.problem.empty()) return facts;
   facts.hostPath = resolveDosName(dosName);
   struct stat info;

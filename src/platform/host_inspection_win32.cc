@@ -11,20 +11,6 @@
 namespace korvan {
 namespace {
 
-std::string problemWith(std::string_view dosName) {
-  switch (dosNameProblem(dosName)) {
-    case DosNameProblem::kNone:
-      return {};
-    case DosNameProblem::kEmpty:
-      return "the name is empty";
-    case DosNameProblem::kInvalid:
-      return "the name holds a character no DOS name may hold "
-             "(* ? < > | \" or a control character, or a : that is no "
-             "drive prefix)";
-  }
-  return {};
-}
-
 // Whether the file opens with the access a run would ask for; sharing
 // everything, so that no other program is disturbed.
 bool opensWith(const std::wstring& name, DWORD access, DWORD flags) {
@@ -48,7 +34,7 @@ std::string Win32HostInspection::workingDirectory() {
 
 PathFacts Win32HostInspection::inspect(std::string_view dosName) {
   PathFacts facts;
-  facts.problem = problemWith(dosName);
+  facts.problem = dosNameProblemText(dosName);
   if (!facts.problem.empty()) return facts;
   std::wstring name = wideName(dosName);
   facts.hostPath = dosName;
