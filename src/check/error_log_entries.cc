@@ -1,9 +1,9 @@
 #include "check/error_log_entries.h"
 
-#include <array>
 #include <deque>
 #include <string>
 
+#include "check/whole_file_reading.h"
 #include "errors/error_log.h"
 #include "errors/run_error.h"
 
@@ -113,28 +113,17 @@ const std::vector<NumberMeaning>& meanings() {
 ErrorLogTail readErrorLogTail(FileSystem& fileSystem, std::string_view name,
                               std::size_t count) {
   TailKeeper keeper(count);
-  int handle = fileSystem.open(name, FileAccess::kRead);
-  std::array<char, 65536> buffer;
   std::string line;
-  try {
-    for (;;) {
-      std::size_t got = fileSystem.read(handle, buffer.data(), buffer.size());
-      if (got == 0) break;
-      for (std::size_t i = 0; i < got; ++i) {
-        char c = buffer[i];
-        if (c == kCarriageReturn || c == kLineFeed) {
-          keeper.line(line);
-          line.clear();
-        } else if (line.size() < kErrorLogEntryStart.size() + 16) {
-          line += c;
-        }
+  readWholeFile(fileSystem, name, [&](std::string_view block) {
+    for (char c : block) {
+      if (c == kCarriageReturn || c == kLineFeed) {
+        keeper.line(line);
+        line.clear();
+      } else if (line.size() < kErrorLogEntryStart.size() + 16) {
+        line += c;
       }
     }
-  } catch (...) {
-    fileSystem.closeQuietly(handle);
-    throw;
-  }
-  fileSystem.close(handle);
+  });
   keeper.line(line);
   return keeper.tail();
 }

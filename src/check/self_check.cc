@@ -7,6 +7,7 @@
 #include "callbook/callbook.h"
 #include "check/error_log_entries.h"
 #include "check/white_pages_form.h"
+#include "check/whole_file_reading.h"
 #include "driver/configuration.h"
 #include "driver/dispatcher.h"
 #include "driver/help_reply.h"
@@ -43,28 +44,17 @@ struct LineEnds {
 // Reads the whole file, counting its kinds of line end.
 LineEnds countLineEnds(FileSystem& fileSystem, std::string_view name) {
   LineEnds ends;
-  int handle = fileSystem.open(name, FileAccess::kRead);
-  std::array<char, 65536> buffer;
   bool afterCr = false;
-  try {
-    for (;;) {
-      std::size_t got = fileSystem.read(handle, buffer.data(), buffer.size());
-      if (got == 0) break;
-      for (std::size_t i = 0; i < got; ++i) {
-        char c = buffer[i];
-        if (c == kLineFeed) {
-          ++(afterCr ? ends.crLf : ends.lfAlone);
-          if (afterCr) --ends.crAlone;
-        }
-        if (c == kCarriageReturn) ++ends.crAlone;
-        afterCr = c == kCarriageReturn;
+  readWholeFile(fileSystem, name, [&](std::string_view block) {
+    for (char c : block) {
+      if (c == kLineFeed) {
+        ++(afterCr ? ends.crLf : ends.lfAlone);
+        if (afterCr) --ends.crAlone;
       }
+      if (c == kCarriageReturn) ++ends.crAlone;
+      afterCr = c == kCarriageReturn;
     }
-  } catch (...) {
-    fileSystem.closeQuietly(handle);
-    throw;
-  }
-  fileSystem.close(handle);
+  });
   return ends;
 }
 
