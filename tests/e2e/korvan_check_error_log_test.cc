@@ -3,6 +3,7 @@
 // file a run would open at that step with KORVAN.CFG as it is now.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,9 +31,9 @@ TEST_F(KorvanCheckTest, NoErrorLogIsSaidSo) {
   writeWorkingDirectory();
   ProgramResult result = dir_.korvanWithArguments({"--check"});
   EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
-  EXPECT_NE(result.standardOutput.find(
+  EXPECT_NE(result.standardOutput.find(hostText(
                 "\nok       ERROR.LOG: not there: no run here has logged a "
-                "failure\n"),
+                "failure\n")),
             std::string::npos)
       << result.standardOutput;
 }
@@ -94,7 +95,7 @@ TEST_F(KorvanCheckTest, EachLoggedFailureSaysWhatItMeansAndWhichFileNow) {
     ASSERT_TRUE(testing::fileExists(dir_.file("ERROR.LOG")));
     ProgramResult result = dir_.korvanWithArguments({"--check"});
     EXPECT_NE(result.standardOutput.find(
-                  "\nnote     ERROR.LOG: 1 entry, newest first\n"),
+                  hostText("\nnote     ERROR.LOG: 1 entry, newest first\n")),
               std::string::npos)
         << result.standardOutput;
     EXPECT_NE(result.standardOutput.find(hostText(c.entry)), std::string::npos)
@@ -114,10 +115,11 @@ TEST_F(KorvanCheckTest, OnlyTheNewestFiveEntriesAreShownNewestFirst) {
   ProgramResult result = dir_.korvanWithArguments({"--check"});
   EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
   const std::string& out = result.standardOutput;
-  std::size_t header = out.find(
-      "\nnote     ERROR.LOG: 6 entries; the newest 5 follow, "
-      "newest first\n");
-  std::size_t sixth = out.find("\nnote     ERROR.LOG entry 6 of 6: error 14");
+  std::size_t header =
+      out.find(hostText("\nnote     ERROR.LOG: 6 entries; the newest 5 "
+                        "follow, newest first\n"));
+  std::size_t sixth =
+      out.find(hostText("\nnote     ERROR.LOG entry 6 of 6: error 14"));
   std::size_t second = out.find(hostText(
       "\nnote     ERROR.LOG entry 2 of 6: error 76 (Path not found): a "
       "directory on a file's path is missing; at that step a run now reads "
@@ -128,9 +130,10 @@ TEST_F(KorvanCheckTest, OnlyTheNewestFiveEntriesAreShownNewestFirst) {
   EXPECT_LT(header, sixth);
   EXPECT_LT(sixth, second) << "newest first";
   EXPECT_EQ(out.find("ERROR.LOG entry 1 of 6"), std::string::npos) << out;
-  EXPECT_EQ(out.rfind("\nnote     ERROR.LOG entry 2 of 6"), second)
+  EXPECT_EQ(out.rfind(hostText("\nnote     ERROR.LOG entry 2 of 6")), second)
       << "the check ends with the oldest entry shown";
-  EXPECT_EQ(out.find('\n', second + 1), out.size() - 1);
+  std::string last = out.substr(second + hostText("\n").size());
+  EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
 }
 
 }  // namespace

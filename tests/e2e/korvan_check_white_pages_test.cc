@@ -4,6 +4,7 @@
 // once.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <sstream>
@@ -43,6 +44,18 @@ std::string fbbFile(const fbb::WpLayout& layout, int records) {
     file += record;
   }
   return file;
+}
+
+// The finding with the file's name as the check shows it in its command:
+// the name found on a POSIX host, the name as configured (upper case) on
+// Windows.
+std::string shown(std::string finding, const std::string& name) {
+  if (testing::hostFacts().pathSeparator != "\\") return finding;
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(c));
+  std::size_t at = finding.find(" " + name + " and name");
+  if (at != std::string::npos) finding.replace(at + 1, name.size(), upper);
+  return finding;
 }
 
 // Lines that a check printed more than once.
@@ -126,7 +139,7 @@ TEST_F(KorvanCheckTest, AHostsOwnFileAsWhitePagesNamesTheImportThatMakesOurs) {
     std::map<std::string, std::string> before = snapshot(dir_.path());
     ProgramResult result = dir_.korvanWithArguments({"--check"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.standardOutput.find(hostText(c.finding)),
+    EXPECT_NE(result.standardOutput.find(hostText(shown(c.finding, c.file))),
               std::string::npos)
         << result.standardOutput;
     EXPECT_NE(result.standardOutput.find("\nPROBLEM  "), std::string::npos);

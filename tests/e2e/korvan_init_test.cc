@@ -111,7 +111,8 @@ TEST_F(KorvanInitTest, RefusesAndChangesNothingWhereAFileIsInTheWay) {
     EXPECT_EQ(init.standardOutput, "");
     EXPECT_TRUE(init.standardError.starts_with("korvan --init: "))
         << init.standardError;
-    EXPECT_TRUE(init.standardError.ends_with(c.said)) << init.standardError;
+    EXPECT_TRUE(init.standardError.ends_with(testing::hostText(c.said)))
+        << init.standardError;
     EXPECT_EQ(snapshot(scratch_.path()), before) << "init changed something";
   }
 }
