@@ -20,26 +20,25 @@ bool isLetterOrDigit(unsigned char c) {
          (c >= '0' && c <= '9');
 }
 
-// A NUL-ended text within the field; with letters and digits only when
-// callSign.
+// A NUL-ended text within the field: letters, digits and "-" when
+// callSign, any printable bytes otherwise.
 bool isFbbText(std::string_view field, bool callSign) {
   std::size_t end = field.find('\0');
   if (end == std::string_view::npos) return false;
   std::string_view text = field.substr(0, end);
-  if (!callSign) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-      return static_cast<unsigned char>(c) >= ' ';
-    });
-  }
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return isLetterOrDigit(static_cast<unsigned char>(c)) || c == '-';
+  return std::all_of(text.begin(), text.end(), [callSign](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return callSign ? isLetterOrDigit(byte) || c == '-' : byte >= ' ';
   });
 }
 
+// Whole records of the size, each a call sign and a name as FBB writes
+// them; a free record's call sign may be empty, but not every one's.
 bool holdsFbbRecords(std::string_view head, std::uint64_t length,
                      std::size_t size) {
   if (length == 0 || length % size != 0) return false;
   std::size_t looked = 0;
+  std::size_t named = 0;
   for (std::size_t at = 0;
        at + size <= head.size() && looked < kFbbRecordsLooked;
        at += size, ++looked) {
@@ -48,8 +47,9 @@ bool holdsFbbRecords(std::string_view head, std::uint64_t length,
         !isFbbText(record.substr(kFbbCallWidth, kFbbNameWidth), false)) {
       return false;
     }
+    if (record.front() != '\0') ++named;
   }
-  return looked > 0;
+  return named > 0;
 }
 
 std::optional<ForeignForm> fbbForm(std::string_view head,
