@@ -2,8 +2,10 @@
 // or when users get odd replies. It reads KORVAN.CFG as a run would and says,
 // one line each, what a run would find: the line ends of the text files, the
 // configuration values, every path as it resolves on this host, the
-// white-pages records, the working copy's command and the resident callbook.
-// It creates, deletes and writes nothing.
+// white-pages records (and whether they are a host's own file instead), the
+// working copy's command, the resident callbook, and last the newest
+// ERROR.LOG entries with the file a run would open at their step. Each
+// finding comes once. It creates, deletes and writes nothing.
 #ifndef KORVAN_CHECK_SELF_CHECK_H_
 #define KORVAN_CHECK_SELF_CHECK_H_
 
