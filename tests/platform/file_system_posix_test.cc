@@ -21,9 +21,10 @@ using testing::ScratchDirectory;
 using testing::TempDir;
 using testing::writeFile;
 
-TEST(FileSystemPosixTest, OpenFailuresCarryTheirDosNumbers) {
+// What only a POSIX host gives its own number: a path through a file, a
+// drive prefix (there are no drives), a name too long for the host.
+TEST(FileSystemPosixTest, OpenFailuresOfThisHostCarryTheirDosNumbers) {
   TempDir dir;
-  std::filesystem::create_directory(dir.file("DIR"));
   writeFile(dir.file("PLAIN"), "x");
   PosixFileSystem fs;
   struct {
@@ -31,21 +32,8 @@ TEST(FileSystemPosixTest, OpenFailuresCarryTheirDosNumbers) {
     FileAccess access;
     int number;
   } cases[] = {
-      {"MISSING.TXT", FileAccess::kRead, 53},
-      {"NODIR\\X.TXT", FileAccess::kRead, 76},
-      {"NODIR\\X.TXT", FileAccess::kWrite, 76},
-      {"NODIR/X.TXT", FileAccess::kAppend, 76},
-      {"NODIR/X.TXT", FileAccess::kRecord, 76},
       {"PLAIN\\X.TXT", FileAccess::kWrite, 76},
-      {"DIR", FileAccess::kRead, 75},
-      {"DIR", FileAccess::kWrite, 75},
-      {"DIR", FileAccess::kAppend, 75},
-      {"DIR", FileAccess::kRecord, 75},
-      {"A*.TXT", FileAccess::kWrite, 64},
-      {"A?.TXT", FileAccess::kRead, 64},
-      {"U7<NOCALL>.OUT", FileAccess::kWrite, 64},
       {"C:\\BBS\\WP.DAT", FileAccess::kRecord, 76},
-      {"", FileAccess::kWrite, 52},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(errorOf([&] { fs.close(fs.open(c.name, c.access)); }), c.number)
@@ -81,16 +69,11 @@ TEST(FileSystemPosixTest, NoFileHandleLeftIs67) {
   EXPECT_EQ(number, 67);
 }
 
-TEST(FileSystemPosixTest, NamesResolveWithoutRegardToCase) {
+// Names resolve component by component over the directories' entries.
+TEST(FileSystemPosixTest, CreatedNamesAndExactMatchesWin) {
   TempDir dir;
   std::filesystem::create_directories(dir.file("Bbs/Data"));
-  writeFile(dir.file("Bbs/Data/wp.dat"), "records");
   PosixFileSystem fs;
-  int handle = fs.open("BBS\\DATA\\WP.DAT", FileAccess::kRead);
-  char buffer[16];
-  EXPECT_EQ(std::string(buffer, fs.read(handle, buffer, sizeof buffer)),
-            "records");
-  fs.close(handle);
   // A created file gets the name as given.
   fs.close(fs.open("bbs\\data\\New.Out", FileAccess::kWrite));
   EXPECT_TRUE(testing::fileExists(dir.file("Bbs/Data/New.Out")));
@@ -140,15 +123,6 @@ TEST(FileSystemPosixTest, RecordAccessFallsBackToReadingOnly) {
   int handle = fs.open("WP.DAT", FileAccess::kRecord);
   EXPECT_EQ(fs.length(handle), 1u);
   fs.close(handle);
-}
-
-TEST(FileSystemPosixTest, RemovingMissingOrDirectoryFails) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.file("D"));
-  PosixFileSystem fs;
-  EXPECT_EQ(errorOf([&] { fs.remove("GONE"); }), 53);
-  EXPECT_EQ(errorOf([&] { fs.remove("D"); }), 75);
-  EXPECT_EQ(errorOf([&] { fs.remove("NODIR\\GONE"); }), 76);
 }
 
 // A file opened for writing is never written through a link (75); one

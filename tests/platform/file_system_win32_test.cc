@@ -35,37 +35,6 @@ class HeldFile {
   HANDLE handle_;
 };
 
-TEST(FileSystemWin32Test, OpenFailuresCarryTheirDosNumbers) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.file("DIR"));
-  writeFile(dir.file("PLAIN"), "x");
-  Win32FileSystem fs;
-  struct {
-    const char* name;
-    FileAccess access;
-    int number;
-  } cases[] = {
-      {"MISSING.TXT", FileAccess::kRead, 53},
-      {"NODIR\\X.TXT", FileAccess::kRead, 76},
-      {"NODIR\\X.TXT", FileAccess::kWrite, 76},
-      {"NODIR/X.TXT", FileAccess::kAppend, 76},
-      {"NODIR/X.TXT", FileAccess::kRecord, 76},
-      {"DIR", FileAccess::kRead, 75},
-      {"DIR", FileAccess::kWrite, 75},
-      {"DIR", FileAccess::kAppend, 75},
-      {"DIR", FileAccess::kRecord, 75},
-      {"A*.TXT", FileAccess::kWrite, 64},
-      {"A?.TXT", FileAccess::kRead, 64},
-      {"U7<NOCALL>.OUT", FileAccess::kWrite, 64},
-      {"WP.DAT:STREAM", FileAccess::kRecord, 64},
-      {"", FileAccess::kWrite, 52},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(errorOf([&] { fs.close(fs.open(c.name, c.access)); }), c.number)
-        << c.name;
-  }
-}
-
 // The drive prefix is real here: a drive that does not exist is a path
 // that does not exist, one that does is used.
 TEST(FileSystemWin32Test, DrivePrefixesNameRealDrives) {
@@ -86,19 +55,6 @@ TEST(FileSystemWin32Test, DrivePrefixesNameRealDrives) {
   ASSERT_NE(missing, 0);
   std::string name = std::string(1, missing) + ":\\BBS\\WP.DAT";
   EXPECT_EQ(errorOf([&] { fs.open(name, FileAccess::kRecord); }), 76);
-}
-
-TEST(FileSystemWin32Test, NamesResolveWithoutRegardToCaseAndTakeBackslashes) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.file("Sub"));
-  writeFile(dir.file("Sub/Wp.Dat"), "records");
-  Win32FileSystem fs;
-  int handle = fs.open("SUB\\WP.DAT", FileAccess::kRead);
-  char buffer[16];
-  EXPECT_EQ(fs.read(handle, buffer, sizeof buffer), 7u);
-  fs.close(handle);
-  EXPECT_EQ(fs.findNormalFile("sub\\wp.dat"), "Wp.Dat");
-  EXPECT_EQ(fs.findNormalFile("SUB"), "");
 }
 
 // A file another program holds without sharing is 70 for every access; one
@@ -168,43 +124,6 @@ TEST(FileSystemWin32Test, FullDiskIs61AndNoHandleLeftIs67) {
   testing::FailCall<&SystemCalls::createFile> noHandle(
       1, ERROR_TOO_MANY_OPEN_FILES);
   EXPECT_EQ(errorOf([&] { fs.open("OUT.TXT", FileAccess::kRead); }), 67);
-}
-
-// Appending starts at the first Ctrl-Z of the last 128 bytes, or at the end;
-// two appenders at once each land whole.
-TEST(FileSystemWin32Test, AppendStartsAtTheCtrlZNearTheEndOrAtTheEnd) {
-  TempDir dir;
-  Win32FileSystem fs;
-  writeFile(dir.file("LOG"), "old\x1a\x1atail");
-  int handle = fs.open("LOG", FileAccess::kAppend);
-  fs.write(handle, "new");
-  fs.close(handle);
-  // Written over, not cut there.
-  EXPECT_EQ(readFile(dir.file("LOG")), "oldnewail");
-  writeFile(dir.file("LOG"), "\x1a" + std::string(200, 'x'));
-  handle = fs.open("LOG", FileAccess::kAppend);
-  fs.write(handle, "end");
-  fs.close(handle);
-  EXPECT_EQ(readFile(dir.file("LOG")), "\x1a" + std::string(200, 'x') + "end");
-}
-
-TEST(FileSystemWin32Test, TwoOpensOfOneFileAreTheSameFile) {
-  TempDir dir;
-  writeFile(dir.file("WP.DAT"), "x");
-  Win32FileSystem fs;
-  FileTable files(fs);
-  files.open(1, "WP.DAT", FileMode::kInput);
-  EXPECT_EQ(errorOf([&] { files.open(2, "wp.dat", FileMode::kOutput); }), 55);
-  EXPECT_EQ(errorOf([&] { files.open(2, "wp.dat", FileMode::kInput); }), 0);
-}
-
-TEST(FileSystemWin32Test, RemovingMissingOrDirectoryFails) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.file("DIR"));
-  Win32FileSystem fs;
-  EXPECT_EQ(errorOf([&] { fs.remove("MISSING"); }), 53);
-  EXPECT_EQ(errorOf([&] { fs.remove("NODIR\\X"); }), 76);
-  EXPECT_EQ(errorOf([&] { fs.remove("DIR"); }), 75);
 }
 
 }  // namespace
