@@ -1,6 +1,7 @@
 // The real host: Debian's FBB builds its own WP.SYS from a WP Update
 // bulletin fed through its import file; korvan-wp import --from fbb turns
-// that file into white pages, and korvan's listings of them hold what was
+// that file into white pages (an entry whose home BBS is no BBS call left
+// out and named), and korvan's listings of them hold what was
 // fed in; find and a dry run read them as the sysop would. Skipped where
 // fbb is not installed.
 #include <gtest/gtest.h>
@@ -57,11 +58,14 @@ TEST(KorvanWpFbbTest, WhitePagesFbbBuiltFromABulletinAreListed) {
       "On 231222 Q1CCC/G @ q2bbs.#23.gbr.eu zip ? Carol ?\n"
       "On 231221 Q1DDD/U @ Q3BBS.#23.GBR.EU zip ? Dave ?\n"
       "On 231224 Q4BBS/I @ Q4BBS.#23.GBR.EU zip ? ? ?\n"
+      "On 231224 W1ABC/I @ W1XYZ.#ENE.MA.USA.NOAM zip ? ? ?\n"
+      "On 231224 Q1EVL/U @ /EX.#23.GBR.EU zip 1 Eve Evil\n"
       "On 230601 Q1OLD/U @ Q5BBS.#23.GBR.EU zip ? Olga ?\n"
       "/EX\n"));
   ASSERT_TRUE(host.importNow()) << host.log();
-  ASSERT_TRUE(host.waitForWhitePages(
-      {"Q1AAA", "Q1BBB", "Q1CCC", "Q1DDD", "Q4BBS", "Q1OLD", "Q9BBS"}))
+  ASSERT_TRUE(
+      host.waitForWhitePages({"Q1AAA", "Q1BBB", "Q1CCC", "Q1DDD", "Q4BBS",
+                              "W1ABC", "Q1EVL", "Q1OLD", "Q9BBS"}))
       << callsIn(host) << host.log();
 
   // Read where FBB keeps it, as a path unit's service would.
@@ -70,10 +74,20 @@ TEST(KorvanWpFbbTest, WhitePagesFbbBuiltFromABulletinAreListed) {
               {"import", "--from", "fbb", "--as-of", "2024-01-10", "--days",
                "90", "-o", "WP.DAT", host.whitePagesFile().string()});
   ASSERT_EQ(import.exitCode, 0) << import.standardError;
-  std::size_t records = host.whitePages().size();
+  // FBB keeps the home BBS "/EX.#23.GBR.EU" as it came; the import leaves
+  // that entry out and names it. FBB's changed byte is I for the BBS of the
+  // R: line and U for the user who logged in, but 0 for every entry taken
+  // from the bulletin's lines, so those count as users (W1ABC too).
+  std::size_t records = host.whitePages().size() - 1;
   EXPECT_EQ(import.standardError,
-            "korvan-wp: import: read " + std::to_string(records) + ", kept " +
-                std::to_string(records) + " (1 stale), left out 0\n");
+            "korvan-wp: " + host.whitePagesFile().string() +
+                ": Q1EVL left out: the first element of its home BBS is no "
+                "BBS call (letters and digits)\nkorvan-wp: import: read " +
+                std::to_string(records + 1) + ", kept " +
+                std::to_string(records) +
+                " (1 stale), left out 1: 1 with a home BBS of other than "
+                "letters and digits\n");
+  EXPECT_EQ(readFile(bbs.path() / "WP.DAT").find("/EX"), std::string::npos);
 
   // Besides what was fed in: the BBS of the R: line, and the user through
   // whom the test host makes FBB import (home: this BBS, seen today).
@@ -86,7 +100,8 @@ TEST(KorvanWpFbbTest, WhitePagesFbbBuiltFromABulletinAreListed) {
                                  {"Q2BBS", 3},
                                  {"Q3BBS", 1},
                                  {"Q4BBS", 1},
-                                 {"Q9BBS", 1}},
+                                 {"Q9BBS", 1},
+                                 {"W1XYZ", 1}},
                                 "AT"));
   EXPECT_EQ(ask("*TO"), listing({{kick, 1},
                                  {"Q1AAA", 1},
@@ -94,11 +109,13 @@ TEST(KorvanWpFbbTest, WhitePagesFbbBuiltFromABulletinAreListed) {
                                  {"Q1CCC", 1},
                                  {"Q1DDD", 1},
                                  {"Q4BBS", 1},
-                                 {"Q9BBS", 1}},
+                                 {"Q9BBS", 1},
+                                 {"W1ABC", 1}},
                                 "TO"));
   EXPECT_EQ(ask("*AT B"), listing({{"Q4BBS", 1}, {"Q9BBS", 1}}, "AT", "B"));
   EXPECT_EQ(ask("*AT U"),
-            listing({{"MYBBS", 1}, {"Q2BBS", 3}, {"Q3BBS", 1}}, "AT", "U"));
+            listing({{"MYBBS", 1}, {"Q2BBS", 3}, {"Q3BBS", 1}, {"W1XYZ", 1}},
+                    "AT", "U"));
 
   // The sysop's look at one call, and a dry run against what was written:
   // FBB's file read again changes nothing.
