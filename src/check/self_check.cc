@@ -496,8 +496,13 @@ class BbsDirectoryCheck {
   void reportErrorLog(const std::optional<Configuration>& configuration) {
     constexpr std::size_t kNewestShown = 5;
     if (fileSystem_.findNormalFile(kErrorLogName).empty()) {
-      say(Verdict::kFine, "ERROR.LOG",
-          "not there: no run here has logged a failure");
+      if (inspection_.inspect(kErrorLogName).exists) {
+        say(Verdict::kProblem, "ERROR.LOG",
+            "is there but is no file: a failed run cannot log its failure");
+      } else {
+        say(Verdict::kFine, "ERROR.LOG",
+            "not there: no run here has logged a failure");
+      }
       return;
     }
     ErrorLogTail tail;

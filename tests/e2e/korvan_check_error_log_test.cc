@@ -38,6 +38,18 @@ TEST_F(KorvanCheckTest, NoErrorLogIsSaidSo) {
       << result.standardOutput;
 }
 
+TEST_F(KorvanCheckTest, ADirectoryAsErrorLogIsAProblem) {
+  writeWorkingDirectory();
+  fs::create_directory(dir_.file("ERROR.LOG"));
+  ProgramResult result = dir_.korvanWithArguments({"--check"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.standardOutput.find(
+                hostText("\nPROBLEM  ERROR.LOG: is there but is no file: a "
+                         "failed run cannot log its failure\n")),
+            std::string::npos)
+      << result.standardOutput;
+}
+
 TEST_F(KorvanCheckTest, EachLoggedFailureSaysWhatItMeansAndWhichFileNow) {
   const std::string longName(60, 'L');
   const std::string separator = testing::hostFacts().pathSeparator;
