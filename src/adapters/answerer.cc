@@ -1,5 +1,7 @@
 #include "adapters/answerer.h"
 
+#include <cctype>
+#include <chrono>
 #include <vector>
 
 #include "driver/request_line.h"
@@ -7,9 +9,15 @@
 #include "errors/run_error.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/host_access.h"
+#include "platform/stop_cleanup.h"
 
 namespace korvan {
 namespace {
+
+// A reply file this old has no adapter waiting for it any more: a run takes
+// a fraction of a second.
+constexpr std::chrono::seconds kStaleReplyAge(60);
 
 // A console that keeps the text a run writes, its lines joined by "; ".
 class KeptConsole : public Console {
@@ -67,14 +75,38 @@ Text noReplyTrouble(std::string_view callSign, const Request& request,
   return unavailableTrouble(text);
 }
 
+bool ReplyNames::isReplyFile(std::string_view fileName) {
+  auto digits = [&fileName] {
+    std::size_t count = 0;
+    while (count < fileName.size() &&
+           std::isdigit(static_cast<unsigned char>(fileName[count]))) {
+      ++count;
+    }
+    fileName.remove_prefix(count);
+    return count > 0;
+  };
+  if (!fileName.starts_with('K')) return false;
+  fileName.remove_prefix(1);
+  if (!digits() || !fileName.starts_with('N')) return false;
+  fileName.remove_prefix(1);
+  return digits() && fileName == ".OUT";
+}
+
 Answer KorvanAnswerer::answer(std::string_view callSign,
                               const Request& request) {
+  if (!swept_) {
+    removeStaleFiles(ReplyNames::isReplyFile, kStaleReplyAge);
+    swept_ = true;
+  }
   Text name = names_.next();
+  Text replyFile = replyFileNameFor(name);
   KeptConsole console;
   Platform platform = platform_;
   platform.console = &console;
+  removeOnStop(replyFile);
   runKorvan(platform, requestLineFor(name, callSign, request));
-  Answer answer{takeReplyFile(replyFileNameFor(name)), {}};
+  Answer answer{takeReplyFile(replyFile), {}};
+  removeOnStop({});
   if (!answer.reply) {
     answer.trouble = noReplyTrouble(callSign, request, console.lines());
   }

@@ -51,6 +51,9 @@ class ReplyNames {
   explicit ReplyNames(unsigned long processNumber)
       : prefix_(std::string("K").append(std::to_string(processNumber)) + "N") {}
   Text next() { return prefix_ + std::to_string(++count_); }
+  // Whether a file name is the reply file of such a name, of any process:
+  // K<digits>N<digits>.OUT.
+  static bool isReplyFile(std::string_view fileName);
 
  private:
   Text prefix_;
@@ -58,7 +61,10 @@ class ReplyNames {
 };
 
 // Runs korvan's run cycle in this process, in the current directory (the
-// BBS directory), and takes its reply file: read, then removed. What the run
+// BBS directory), and takes its reply file: read, then removed. A signal
+// that stops the program meanwhile removes the reply file too, and before
+// the first request the reply files that adapters left behind more than a
+// minute ago (killed outright) are removed. What the run
 // writes on the console is kept for the trouble, not shown: a host's log
 // gets one line, without a terminal's control sequences.
 class KorvanAnswerer : public Answerer {
@@ -72,6 +78,7 @@ class KorvanAnswerer : public Answerer {
 
   Platform& platform_;
   ReplyNames names_;
+  bool swept_ = false;
 };
 
 // Has no reply for any request, for one reason (a BBS directory that cannot

@@ -82,6 +82,7 @@ constexpr SystemCalls kRealCalls = {
     .signal = ::signal,
     .sigaction = ::sigaction,
     .getpid = ::getpid,
+    .raise = ::raise,
     .getenv = ::getenv,
     .geteuid = ::geteuid,
     .getrlimit = resourceLimit,

@@ -75,6 +75,7 @@ struct SystemCalls {
   int (*sigaction)(int number, const struct sigaction* action,
                    struct sigaction* previous);
   pid_t (*getpid)();
+  int (*raise)(int number);
   char* (*getenv)(const char* name);
   uid_t (*geteuid)();
   int (*getrlimit)(int resource, rlimit* limit);

@@ -152,5 +152,22 @@ TEST_F(KorvanAnswererTest, AStaleReplyOfAnEarlierProcessIsNotTaken) {
   EXPECT_FALSE(fileExists(dir_.file("K77N1.OUT")));
 }
 
+TEST(ReplyNamesTest, TellsTheAdaptersReplyFilesFromOthers) {
+  struct Case {
+    const char* name;
+    bool replyFile;
+  } cases[] = {
+      {"K123N4.OUT", true},      {"K1N1.OUT", true},   {"K77N12.OUT", true},
+      {"KN1.OUT", false},        {"K12N.OUT", false},  {"K12N1.out", false},
+      {"K12N1.OUT.SAVE", false}, {"U7.OUT", false},    {"K12X1.OUT", false},
+      {"XK12N1.OUT", false},     {"K-1N1.OUT", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplyNames::isReplyFile(c.name), c.replyFile) << c.name;
+  }
+  ReplyNames names(4321);
+  EXPECT_TRUE(ReplyNames::isReplyFile(names.next() + ".OUT"));
+}
+
 }  // namespace
 }  // namespace korvan

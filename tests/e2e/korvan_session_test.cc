@@ -4,14 +4,18 @@
 // by CR LF. Each reply must be the reply file korvan writes for the same
 // request. Skipped where systemd-socket-activate is not installed.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -367,6 +371,70 @@ TEST_F(KorvanSessionTest, AUserWhoNeverReadsIsLeftAfterTheIdleLimit) {
   EXPECT_LT(answered, 1000u);
   close(user);
   EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+// A session stopped by SIGTERM or SIGHUP in the middle of its requests
+// removes the reply file of the request under way: none is left behind.
+TEST_F(KorvanSessionTest, AStoppedSessionLeavesNoReplyFile) {
+  startService();
+  std::string requests;
+  for (int i = 0; i < 2000; ++i) requests += "AT\r\n";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    for (int round = 0; round < 25; ++round) {
+      SCOPED_TRACE(::testing::Message()
+                   << "signal " << signal << ", round " << round);
+      std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+      EXPECT_TRUE(user->sendBytes(requests));
+      // Replies are coming: the session is in the middle of its requests.
+      EXPECT_FALSE(user->readUntil(kListingEnd, kWait).empty());
+      std::vector<std::string> running = sessions();
+      ASSERT_EQ(running.size(), 1u);
+      ASSERT_EQ(kill(std::stoi(running[0]), signal), 0);
+      user->readUntilClosed(kWait);
+      EXPECT_TRUE(sessionsEnd());
+      EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+    }
+  }
+}
+
+// Reply files that adapters killed outright left behind (K<pid>N<n>.OUT)
+// are removed by the next adapter once they are a minute old, links
+// themselves and not what they name; younger ones, and files of other
+// names, stay.
+TEST_F(KorvanSessionTest, StaleReplyFilesAreRemovedBeforeTheFirstRequest) {
+  namespace fs = std::filesystem;
+  const fs::path bbs = bbs_.path();
+  TempDir outside;
+  testing::writeFile((outside.path() / "kept").string(), "not ours");
+  testing::writeFile((bbs / "K123N4.OUT").string(), "old");
+  testing::writeFile((bbs / "K124N1.OUT").string(), "young");
+  testing::writeFile((bbs / "U7.OUT").string(), "the host's");
+  testing::writeFile((bbs / "K1N1.OUT.SAVE").string(), "no reply file");
+  fs::create_symlink(outside.path() / "kept", bbs / "K125N2.OUT");
+  fs::create_symlink(outside.path() / "gone", bbs / "K126N3.OUT");
+  auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  for (const char* name : {"K123N4.OUT", "U7.OUT", "K1N1.OUT.SAVE"}) {
+    fs::last_write_time(bbs / name, old);
+  }
+  for (const char* link : {"K125N2.OUT", "K126N3.OUT"}) {
+    timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 120, 0}};
+    ASSERT_EQ(
+        utimensat(AT_FDCWD, (bbs / link).c_str(), times, AT_SYMLINK_NOFOLLOW),
+        0);
+  }
+  startService();
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+  expectReply(*user, "AT U\r\n", bbs_.korvanReply("<Q1ABC> *AT U"));
+  user.reset();
+  EXPECT_TRUE(sessionsEnd());
+  std::vector<std::string> expected = AdapterBbs::kFiles();
+  for (const char* name : {"K124N1.OUT", "U7.OUT", "K1N1.OUT.SAVE"}) {
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(bbs_.files(), expected);
+  EXPECT_EQ(testing::readFile((outside.path() / "kept").string()), "not ours");
+  EXPECT_FALSE(fs::exists(outside.path() / "gone"));
 }
 
 TEST_F(KorvanSessionTest, AUserWhoClosesEndsTheSession) {

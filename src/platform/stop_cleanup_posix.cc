@@ -1,0 +1,64 @@
+#include <limits.h>
+#include <signal.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/stop_cleanup.h"
+#include "platform/system_calls_posix.h"
+
+namespace korvan {
+namespace {
+
+constexpr std::array<int, 3> kStopSignals = {SIGTERM, SIGHUP, SIGINT};
+
+// Two slots, so that the handler always reads a whole path: a new path is
+// written into the slot not in use, then made the one in use.
+char slots[2][PATH_MAX];
+std::atomic<int> slotInUse{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void onStop(int signal) {
+  int savedErrno = errno;
+  int slot = slotInUse.load();
+  if (slot >= 0) systemCalls().unlink(slots[slot]);
+  errno = savedErrno;
+  // The handler was reset on entry: the signal now does what it would have.
+  systemCalls().raise(signal);
+}
+
+void catchStopSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  struct sigaction action {};
+  action.sa_handler = onStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int signal : kStopSignals) {
+    struct sigaction before {};
+    if (systemCalls().sigaction(signal, nullptr, &before) != 0 ||
+        before.sa_handler == SIG_IGN) {
+      continue;
+    }
+    systemCalls().sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+void removeOnStop(std::string_view path) {
+  if (path.empty() || path.size() >= PATH_MAX) {
+    slotInUse.store(-1);
+    return;
+  }
+  catchStopSignals();
+  int slot = slotInUse.load() == 0 ? 1 : 0;
+  std::memcpy(slots[slot], path.data(), path.size());
+  slots[slot][path.size()] = '\0';
+  slotInUse.store(slot);
+}
+
+}  // namespace korvan
