@@ -39,6 +39,14 @@ std::string listing(const Tallies& tallies, const std::string& word,
   return testing::listingReply(tallies, "Q9ZZZ", word, argument);
 }
 
+// Whether a case of the given source is left out: a build without
+// libconfig++ cannot read BPQ files.
+bool leftOutWithoutBpq(CasesLeftOut& leftOut, const std::string& from,
+                       const char* name) {
+  return leftOut.leftOut(from != "bpq" || bpqReaderAvailable(), name,
+                         "built without libconfig++");
+}
+
 class KorvanWpImportTest : public BbsDirectoryTest {
  protected:
   ProgramResult import(const std::vector<std::string>& arguments) {
@@ -137,10 +145,7 @@ TEST_F(KorvanWpImportTest, EachHostsFileIsListedByKorvan) {
   CasesLeftOut leftOut;
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    if (leftOut.leftOut(std::string(c.from) != "bpq" || bpqReaderAvailable(),
-                        c.name, "built without libconfig++")) {
-      continue;
-    }
+    if (leftOutWithoutBpq(leftOut, c.from, c.name)) continue;
     std::vector<std::string> arguments = {"--from",     c.from, "--as-of",
                                           "2026-01-10", "-o",   "WP.DAT"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
@@ -250,10 +255,7 @@ TEST_F(KorvanWpImportTest, HomeBbsThatIsNoCallIsLeftOutAndNamed) {
   CasesLeftOut leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (leftOut.leftOut(std::string(c.from) != "bpq" || bpqReaderAvailable(),
-                        c.name, "built without libconfig++")) {
-      continue;
-    }
+    if (leftOutWithoutBpq(leftOut, c.from, c.name)) continue;
     writeFile(dir_.file("SOURCE"), c.bytes);
     ProgramResult result = import(
         {"--from", c.from, "--as-of", "2026-01-10", "-o", "WP.DAT", "SOURCE"});
@@ -337,10 +339,7 @@ TEST_F(KorvanWpImportTest, UnreadableFilesWriteNothingAndKeepTheOldFile) {
   CasesLeftOut leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (leftOut.leftOut(std::string(c.from) != "bpq" || bpqReaderAvailable(),
-                        c.name, "built without libconfig++")) {
-      continue;
-    }
+    if (leftOutWithoutBpq(leftOut, c.from, c.name)) continue;
     writeFile(dir_.file("WP.DAT"), "the old file");
     writeFile(dir_.file("SOURCE"), c.bytes);
     ProgramResult result = import({"--from", c.from, "-o", "WP.DAT", "SOURCE"});
