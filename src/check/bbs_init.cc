@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "check/failure_words.h"
 #include "driver/configuration.h"
 #include "driver/help_reply.h"
-#include "errors/error_messages.h"
 #include "errors/run_error.h"
 #include "platform/file_system.h"
 #include "platform/host_inspection.h"
@@ -44,11 +44,6 @@ std::string within(std::string_view directory, std::string_view name) {
   return path + std::string(name);
 }
 
-std::string failureWords(const RunError& error) {
-  return "error " + std::to_string(error.number()) + " (" +
-         std::string(errorMessage(error.number())) + ")";
-}
-
 class DirectoryMaker {
  public:
   DirectoryMaker(Platform& platform, std::string_view directory)
@@ -73,7 +68,7 @@ class DirectoryMaker {
         fileSystem_.makeDirectory(directory_);
       } catch (const RunError& error) {
         return refused("cannot make " + facts.hostPath + ": " +
-                       failureWords(error));
+                       failureWords(error.number()));
       }
     }
     return writeFiles(inspection_.inspect(directory_).hostPath);
@@ -106,7 +101,7 @@ class DirectoryMaker {
         for (const std::string& done : made) removeQuietly(done);
         removeQuietly(name);
         return refused("cannot write " + std::string(file.name) + " in " +
-                       hostPath + ": " + failureWords(error) +
+                       hostPath + ": " + failureWords(error.number()) +
                        "; the files written before it are removed again");
       }
     }

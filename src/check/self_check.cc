@@ -6,6 +6,7 @@
 
 #include "callbook/callbook.h"
 #include "check/error_log_entries.h"
+#include "check/failure_words.h"
 #include "check/white_pages_form.h"
 #include "check/whole_file_reading.h"
 #include "driver/configuration.h"
@@ -28,11 +29,6 @@ constexpr std::string_view kUnix2dosAdvice =
 
 std::string quoted(std::string_view text) {
   return std::string("\"").append(escapedForDisplay(text)) + "\"";
-}
-
-std::string failureWords(int number) {
-  return "error " + std::to_string(number) + " (" +
-         std::string(errorMessage(number)) + ")";
 }
 
 struct LineEnds {

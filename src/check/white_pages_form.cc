@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/text.h"
+
 namespace korvan {
 namespace {
 
@@ -15,11 +17,6 @@ constexpr std::size_t kFbbNameWidth = 13;
 // Records looked at to tell an FBB file; a real one has every one of them.
 constexpr std::size_t kFbbRecordsLooked = 16;
 
-bool isLetterOrDigit(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9');
-}
-
 // A NUL-ended text within the field: letters, digits and "-" when
 // callSign, any printable bytes otherwise.
 bool isFbbText(std::string_view field, bool callSign) {
@@ -28,7 +25,7 @@ bool isFbbText(std::string_view field, bool callSign) {
   std::string_view text = field.substr(0, end);
   return std::all_of(text.begin(), text.end(), [callSign](char c) {
     auto byte = static_cast<unsigned char>(c);
-    return callSign ? isLetterOrDigit(byte) || c == '-' : byte >= ' ';
+    return callSign ? isAsciiLetterOrDigit(c) || c == '-' : byte >= ' ';
   });
 }
 
@@ -146,7 +143,7 @@ void RecordOddities::add(RecordBytes record) {
       odd = true;
     }
   }
-  if (!isLetterOrDigit(recordByte(record, kTypeOffset))) {
+  if (!isAsciiLetterOrDigit(record[kTypeOffset])) {
     ++oddTypes_;
     odd = true;
   }

@@ -26,6 +26,11 @@ inline char upperCaseByte(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 char lowerCaseByte(char c);
+// A to Z, a to z, 0 to 9; no other byte.
+inline bool isAsciiLetterOrDigit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9');
+}
 Text upperCase(std::string_view text);
 Text lowerCase(std::string_view text);
 Text trimLeft(std::string_view text);

@@ -29,11 +29,6 @@ DatabaseLine malformed(std::string_view problem) {
   return line;
 }
 
-bool isLetterOrDigit(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9');
-}
-
 // Letters and digits, with a "/" prefix or suffix (or both) allowed:
 // Q1ABC, Q1ABC/P, VE3/Q1ABC, VE3/Q1ABC/M.
 bool isCallSign(std::string_view text) {
@@ -42,7 +37,8 @@ bool isCallSign(std::string_view text) {
   for (;;) {
     std::size_t end = std::min(text.find('/'), text.size());
     std::string_view part = text.substr(0, end);
-    if (part.empty() || !std::all_of(part.begin(), part.end(), isLetterOrDigit))
+    if (part.empty() ||
+        !std::all_of(part.begin(), part.end(), isAsciiLetterOrDigit))
       return false;
     if (++parts > kMostParts) return false;
     if (end == text.size()) return true;
