@@ -194,19 +194,6 @@ TEST_F(KorvanCallbookTest, MuxIdIsReadAsSamapiIsRead) {
   EXPECT_EQ(lookUp("Q1ABC"), "Q1ABC") << "nobody under 99h";
 }
 
-TEST_F(KorvanCallbookTest, SecondProgramOnTheSameIdRefusesToStart) {
-  std::unique_ptr<BackgroundProgram> first = startServing();
-  std::unique_ptr<BackgroundProgram> second = start({"--db", "callbook.txt"});
-  ProgramResult result = second->wait();
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.standardError.find(
-                "another korvan-callbook is already serving id 99h"),
-            std::string::npos)
-      << result.standardError;
-  EXPECT_TRUE(first->running());
-  EXPECT_EQ(lookUp("Q1ABC"), "Alma") << "the first one goes on serving";
-}
-
 TEST_F(KorvanCallbookTest, StaleSocketIsReplaced) {
   std::filesystem::create_directory(socketDirectory());
   std::filesystem::permissions(socketDirectory(),
@@ -503,29 +490,15 @@ TEST_F(KorvanCallbookTest, ManyMalformedLinesAreCountedNotAllShown) {
       << log;
 }
 
-TEST_F(KorvanCallbookTest, UnreadableDatabaseOrBadArgumentsDoNotStart) {
+// A start refused for its database or its arguments (korvan_and_callbook_
+// test has their messages) leaves no socket behind.
+TEST_F(KorvanCallbookTest, RefusedStartsLeaveNoSocket) {
   std::filesystem::create_directory(dir_.file("adir"));
-  struct Case {
-    std::vector<std::string> arguments;
-    int exitCode;
-    const char* message;
-  } cases[] = {
-      {{"--db", "missing.txt"}, 1, "cannot read the database missing.txt"},
-      {{"--db", "adir"}, 1, "it is a directory"},
-      {{}, 2, "--db FILE is required"},
-      {{"--db"}, 2, "--db needs a value"},
-      {{"--format", "xml", "--db", "callbook.txt"}, 2, "text or uls"},
-      {{"--bogus", "--db", "callbook.txt"}, 2, "unknown argument --bogus"},
-      {{"callbook.txt"}, 2, "unknown argument callbook.txt"},
-  };
-  for (const Case& c : cases) {
-    std::string line;
-    for (const std::string& a : c.arguments) line += a + " ";
-    SCOPED_TRACE("korvan-callbook " + line);
-    ProgramResult result = dir_.run("korvan-callbook", c.arguments);
-    EXPECT_EQ(result.exitCode, c.exitCode);
-    EXPECT_NE(result.standardError.find(c.message), std::string::npos)
-        << result.standardError;
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{
+           {"--db", "missing.txt"}, {"--db", "adir"}, {"--bogus"}}) {
+    SCOPED_TRACE(arguments.back());
+    EXPECT_NE(dir_.run("korvan-callbook", arguments).exitCode, 0);
     EXPECT_FALSE(fileExists(socketPath()));
   }
 }
@@ -616,27 +589,6 @@ class KorvanWithCallbookTest : public KorvanCallbookTest {
     return readFile(dir_.file("U7.OUT"));
   }
 };
-
-TEST_F(KorvanWithCallbookTest, NameGoesIntoTheListingAndInformationReply) {
-  std::unique_ptr<BackgroundProgram> callbook = startServing();
-  EXPECT_EQ(korvanReply("@U7 <q9zzz> *AT"),
-            "Q1BBS  1     Q2BBS  3     \r\n"
-            "Zora, Korvan Found  2  current AT addresses as listed \r\n");
-  EXPECT_NE(
-      korvanReply("@U7 <Q9ZZZ> *AT I").find("\r\nenjoyment and use, Zora\r\n"),
-      std::string::npos);
-  EXPECT_EQ(korvanReply("@U7 <Q7OTH> *AT"),
-            "Q1BBS  1     Q2BBS  3     \r\n"
-            "Q7OTH, Korvan Found  2  current AT addresses as listed \r\n")
-      << "a call sign the callbook does not know stays";
-
-  callbook->signal(SIGTERM);
-  callbook->wait();
-  EXPECT_NE(
-      korvanReply("@U7 <Q9ZZZ> *AT I").find("\r\nenjoyment and use, Q9ZZZ\r\n"),
-      std::string::npos)
-      << "without the callbook the call sign stays";
-}
 
 TEST_F(KorvanWithCallbookTest, NameStaysWhenAReloadFindsABrokenDatabase) {
   std::unique_ptr<BackgroundProgram> callbook = startServing();

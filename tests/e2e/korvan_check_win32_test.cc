@@ -7,7 +7,7 @@
 #include <string>
 
 #include "e2e/check_directory.h"
-#include "e2e/running_callbook_win32.h"
+#include "e2e/running_callbook.h"
 #include "support/program_runner.h"
 
 namespace korvan {

@@ -60,7 +60,7 @@ class SessionService {
   }
 
   int port() const { return port_; }
-  const std::string& standardError() { return service_->standardError(); }
+  std::string standardError() { return service_->standardError(); }
   bool waitForError(std::string_view text) {
     return service_->waitForError(text, 1, kWait);
   }

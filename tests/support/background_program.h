@@ -2,14 +2,12 @@
 // runs: in a directory of its own, with a chosen environment, its standard
 // error collected while the test waits for it (and the program killed
 // should it pass the options' output limit). It is killed when the object
-// goes, if it is still running.
+// goes, if it is still running. One implementation a host system.
 #ifndef KORVAN_TESTS_SUPPORT_BACKGROUND_PROGRAM_H_
 #define KORVAN_TESTS_SUPPORT_BACKGROUND_PROGRAM_H_
 
-#include <sys/types.h>
-
 #include <chrono>
-#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,25 +31,22 @@ class BackgroundProgram {
       std::string_view text, int count = 1,
       std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Standard error so far.
-  const std::string& standardError();
+  std::string standardError();
 
+  // Sends the signal. Windows has none: there SIGTERM, SIGINT and SIGKILL
+  // end the program at once, and any other is refused (std::logic_error).
   void signal(int number);
   // Waits for the end (killing the program after the timeout); the exit
   // code and standard error.
   ProgramResult wait(
       std::chrono::milliseconds timeout = std::chrono::seconds(20));
   bool running();
-  pid_t pid() const { return pid_; }
+  // The process id, as the host's tools name it.
+  int pid() const;
 
  private:
-  void collect(int waitMilliseconds);
-
-  const std::size_t outputLimit_;
-  pid_t pid_ = -1;
-  int errorPipe_ = -1;
-  bool ended_ = false;
-  int status_ = 0;
-  std::string standardError_;
+  struct Running;
+  std::unique_ptr<Running> running_;
 };
 
 }  // namespace korvan::testing

@@ -1,17 +1,17 @@
-// korvan with the built korvan-callbook on Windows, where the callbook
-// serves a named pipe of its user's: names go into korvan's replies while
-// it serves, and the call sign stays once it is stopped. The pipe is the
-// user's, machine-wide: each test asks and serves multiplex ids (SAMAPI)
-// of its own, so that no other run on this machine meets its callbook.
+// korvan with the built korvan-callbook, on every host (a Unix socket on
+// POSIX, a named pipe of the user's on Windows): names go into korvan's
+// replies while it serves, the call sign stays once it is stopped, and a
+// start that cannot serve is refused. Each test asks and serves multiplex
+// ids (SAMAPI) of its own, so that no other run on this machine meets its
+// callbook (a Windows pipe is the user's, machine-wide).
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/bbs_directory.h"
-#include "e2e/running_callbook_win32.h"
+#include "e2e/running_callbook.h"
 #include "support/program_runner.h"
 #include "support/white_pages_fixture.h"
 
@@ -30,7 +30,7 @@ const std::string kCallbook =
     "Q1ABC   Alma\n"
     "Q9ZZZ   ZORA\n";
 
-class KorvanCallbookWin32Test : public ::testing::Test {
+class KorvanAndCallbookTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.writeConfiguration(" ", "WP.DAT", "WP.DAT", "");
@@ -48,7 +48,7 @@ class KorvanCallbookWin32Test : public ::testing::Test {
   BbsDirectory dir_;
 };
 
-TEST_F(KorvanCallbookWin32Test, NameGoesIntoTheListingAndInformationReply) {
+TEST_F(KorvanAndCallbookTest, NameGoesIntoTheListingAndInformationReply) {
   RunningCallbook callbook(dir_, "&HA7");
   dir_.environment["SAMAPI"] = "&HA7";
   ASSERT_TRUE(callbook.serving()) << callbook.standardError();
@@ -72,7 +72,7 @@ TEST_F(KorvanCallbookWin32Test, NameGoesIntoTheListingAndInformationReply) {
       << "without the callbook the call sign stays";
 }
 
-TEST_F(KorvanCallbookWin32Test, ACallbookUnderAnotherIdIsNotAsked) {
+TEST_F(KorvanAndCallbookTest, ACallbookUnderAnotherIdIsNotAsked) {
   RunningCallbook callbook(dir_, "&HA8");
   dir_.environment["SAMAPI"] = "&HA9";
   ASSERT_TRUE(callbook.serving()) << callbook.standardError();
@@ -81,7 +81,7 @@ TEST_F(KorvanCallbookWin32Test, ACallbookUnderAnotherIdIsNotAsked) {
       std::string::npos);
 }
 
-TEST_F(KorvanCallbookWin32Test, SecondProgramOnTheSameIdRefusesToStart) {
+TEST_F(KorvanAndCallbookTest, SecondProgramOnTheSameIdRefusesToStart) {
   RunningCallbook first(dir_, "&HAA");
   ASSERT_TRUE(first.serving()) << first.standardError();
   ProgramResult second =
@@ -91,12 +91,13 @@ TEST_F(KorvanCallbookWin32Test, SecondProgramOnTheSameIdRefusesToStart) {
                 "another korvan-callbook is already serving id AAh"),
             std::string::npos)
       << second.standardError;
+  EXPECT_TRUE(first.running());
   dir_.environment["SAMAPI"] = "&HAA";
   EXPECT_TRUE(korvanGetsTheName(dir_, "Q9ZZZ", "Zora"))
       << "the first one goes on serving";
 }
 
-TEST_F(KorvanCallbookWin32Test, UnreadableDatabaseOrBadArgumentsDoNotStart) {
+TEST_F(KorvanAndCallbookTest, UnreadableDatabaseOrBadArgumentsDoNotStart) {
   std::filesystem::create_directory(dir_.file("adir"));
   struct Case {
     std::vector<std::string> arguments;
@@ -108,9 +109,11 @@ TEST_F(KorvanCallbookWin32Test, UnreadableDatabaseOrBadArgumentsDoNotStart) {
        "cannot read the database missing.txt"},
       {{"--mux", "&HAB", "--db", "adir"}, 1, "it is a directory"},
       {{"--mux", "&HAB"}, 2, "--db FILE is required"},
+      {{}, 2, "--db FILE is required"},
       {{"--db"}, 2, "--db needs a value"},
       {{"--format", "xml", "--db", "callbook.txt"}, 2, "text or uls"},
       {{"--bogus", "--db", "callbook.txt"}, 2, "unknown argument --bogus"},
+      {{"callbook.txt"}, 2, "unknown argument callbook.txt"},
   };
   for (const Case& c : cases) {
     std::string line;
