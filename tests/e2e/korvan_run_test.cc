@@ -16,8 +16,11 @@ namespace korvan {
 namespace {
 
 using testing::BbsDirectory;
+using testing::BrokenErrorStream;
+using testing::builtProgram;
 using testing::CasesLeftOut;
 using testing::errorLogEntry;
+using testing::exitCodeWithErrorStream;
 using testing::fileExists;
 using testing::hostFacts;
 using testing::ProgramResult;
@@ -122,6 +125,59 @@ TEST_F(KorvanRunTest, BinaryJunkConfigurationEndsCleanly) {
   ProgramResult result = dir_.korvan("@U7 <NOCALL> *AT U");
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.signal, 0);
+}
+
+// A console (standard error) that nobody reads any more, as when the host
+// has gone away from its end: the run still logs and ends with code 0.
+TEST_F(KorvanRunTest, ConsoleThatNobodyReadsStillEndsWithCodeZeroAndLogs) {
+  struct {
+    const char* name;
+    const char* config;  // nullptr: no KORVAN.CFG
+    std::string requestLine;
+    std::optional<std::string> errorLog;  // nothing: no ERROR.LOG
+  } cases[] = {
+      {"setup-file message", nullptr, "@U7 <NOCALL> *AT U", std::nullopt},
+      {"error trap before the setup file", "\r\nWP.DAT\r\nWP.DAT\r\n\r\n",
+       "@U7 *AT " + std::string(40000, 'A'), errorLogEntry(14, false)},
+      {"error trap after it", " \r\nWP.DAT\r\nWP.DAT\r\nNote\r\n",
+       "@NODIR\\U7 <NOCALL> *AT", errorLogEntry(76)},
+  };
+  CasesLeftOut leftOut;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (leftOut.leftOut(c.requestLine.size() <= hostFacts().longestArgument,
+                        c.name, "longer than a command line holds")) {
+      continue;
+    }
+    std::filesystem::remove(dir_.file("KORVAN.CFG"));
+    std::filesystem::remove(dir_.file("ERROR.LOG"));
+    if (c.config) writeFile(dir_.file("KORVAN.CFG"), c.config);
+    EXPECT_EQ(exitCodeWithErrorStream(builtProgram("korvan"), {c.requestLine},
+                                      dir_.options(),
+                                      BrokenErrorStream::kNobodyReads),
+              0);
+    if (c.errorLog) {
+      EXPECT_EQ(readFile(dir_.file("ERROR.LOG")), *c.errorLog);
+    } else {
+      EXPECT_FALSE(fileExists(dir_.file("ERROR.LOG")));
+    }
+  }
+  leftOut.report();
+}
+
+// A host may start the program with no standard error at all. No file of
+// the run may then take its place and receive the console's messages.
+TEST_F(KorvanRunTest, NoConsoleAtAllStillAnswersAndLogs) {
+  writeFile(dir_.file("KORVAN.CFG"), " \r\nWP.DAT\r\nWP.DAT\r\nNote\r\n");
+  // The help file's second line is past the text limit: error 14 once the
+  // first has been copied into the reply.
+  writeFile(dir_.file("KORVAN.REP"), "A\r\n" + std::string(40000, 'x'));
+  EXPECT_EQ(
+      exitCodeWithErrorStream(builtProgram("korvan"), {"@U7 <NOCALL> *AT ?"},
+                              dir_.options(), BrokenErrorStream::kNone),
+      0);
+  EXPECT_EQ(readFile(dir_.file("U7.OUT")), "A\r\n");
+  EXPECT_EQ(readFile(dir_.file("ERROR.LOG")), errorLogEntry(14));
 }
 
 }  // namespace

@@ -103,6 +103,17 @@ ProgramResult runProgram(const std::string& program,
                          const std::vector<std::string>& arguments,
                          const ProgramOptions& options);
 
+// A standard error that a host may give a program: a pipe whose reader has
+// gone, or none at all.
+enum class BrokenErrorStream { kNobodyReads, kNone };
+// Runs the program with standard input and output on the null device and
+// that standard error; its exit code, or -1 when it did not end by itself
+// (a signal, or killed after the options' timeout).
+int exitCodeWithErrorStream(const std::string& program,
+                            const std::vector<std::string>& arguments,
+                            const ProgramOptions& options,
+                            BrokenErrorStream error);
+
 }  // namespace korvan::testing
 
 #endif  // KORVAN_TESTS_SUPPORT_PROGRAM_RUNNER_H_

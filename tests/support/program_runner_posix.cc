@@ -236,4 +236,23 @@ ProgramResult runProgram(const std::string& program,
   return result;
 }
 
+int exitCodeWithErrorStream(const std::string& program,
+                            const std::vector<std::string>& arguments,
+                            const ProgramOptions& options,
+                            BrokenErrorStream error) {
+  int ends[2] = {-1, -1};
+  if (error == BrokenErrorStream::kNobodyReads) {
+    makePipe(ends);
+    close(ends[0]);
+  }
+  int devnull = openNullDevice();
+  pid_t child =
+      startProgram(program, arguments, options, {devnull, devnull, ends[1]});
+  close(devnull);
+  if (ends[1] >= 0) close(ends[1]);
+  int status =
+      waitForProgram(child, std::chrono::seconds(options.timeoutSeconds));
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace korvan::testing

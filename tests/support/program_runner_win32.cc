@@ -437,4 +437,26 @@ ProgramResult runProgram(const std::string& program,
   return result;
 }
 
+int exitCodeWithErrorStream(const std::string& program,
+                            const std::vector<std::string>& arguments,
+                            const ProgramOptions& options,
+                            BrokenErrorStream error) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (error == BrokenErrorStream::kNobodyReads) {
+    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return -2;
+    CloseHandle(readEnd);
+  }
+  HANDLE null = openNullDevice();
+  HANDLE process =
+      startProgram(program, arguments, options, {null, null, writeEnd});
+  CloseHandle(null);
+  if (writeEnd != nullptr) CloseHandle(writeEnd);
+  if (process == nullptr) return -2;
+  int code =
+      waitForProgram(process, std::chrono::seconds(options.timeoutSeconds));
+  CloseHandle(process);
+  return code;
+}
+
 }  // namespace korvan::testing
