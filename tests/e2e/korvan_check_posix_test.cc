@@ -1,6 +1,5 @@
 // korvan --check on a POSIX host: what owners and modes decide (the
-// callbook's socket directory, a help file the BBS user cannot read) and a
-// running callbook answering over its Unix socket.
+// callbook's socket directory, a help file the BBS user cannot read).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,23 +101,6 @@ TEST_F(KorvanCheckTest, AnUnreadableFileIsAProblemSaidOnce) {
         << result.standardOutput;
     chmod(dir_.file(c.file).c_str(), 0644);
   }
-}
-
-TEST_F(KorvanCheckTest, ARunningCallbookAnswersAndNamesTheCall) {
-  writeWorkingDirectory();
-  writeFile(dir_.file("callbook.txt"), "Q1ABC ALMA\n");
-  BackgroundProgram callbook(builtProgram("korvan-callbook"),
-                             {"--db", "callbook.txt"}, dir_.options());
-  ASSERT_TRUE(callbook.waitForError("serving")) << callbook.standardError();
-  ProgramResult result = dir_.korvanWithArguments({"--check", "q1abc"});
-  EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
-  EXPECT_NE(result.standardOutput.find("/mux-99: a resident callbook answers"),
-            std::string::npos)
-      << result.standardOutput;
-  EXPECT_NE(result.standardOutput.find(
-                "ok       callbook name for \"Q1ABC\": \"Alma\"\n"),
-            std::string::npos)
-      << result.standardOutput;
 }
 
 }  // namespace

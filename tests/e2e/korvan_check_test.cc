@@ -14,6 +14,7 @@
 #include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
 #include "e2e/check_directory.h"
+#include "e2e/running_callbook.h"
 #include "support/program_runner.h"
 
 namespace korvan {
@@ -23,6 +24,7 @@ using testing::BbsDirectory;
 using testing::hostText;
 using testing::KorvanCheckTest;
 using testing::ProgramResult;
+using testing::RunningCallbook;
 using testing::snapshot;
 using testing::writeFile;
 
@@ -126,6 +128,29 @@ TEST_F(KorvanCheckTest, HelpAndVersionOnlyAsTheWholeCommandLine) {
   EXPECT_EQ(request.exitCode, 0);
   EXPECT_EQ(request.standardOutput, "");
   EXPECT_FALSE(testing::fileExists(dir_.file("LO.OUT")));
+}
+
+// A running callbook (its socket on POSIX, its pipe on Windows) is found
+// answering and asked for the call sign's name. The test serves a
+// multiplex id of its own (SAMAPI): a Windows pipe is the user's,
+// machine-wide.
+TEST_F(KorvanCheckTest, ARunningCallbookAnswersAndNamesTheCall) {
+  writeWorkingDirectory();
+  writeFile(dir_.file("callbook.txt"), "Q1ABC ALMA\n");
+  dir_.environment["SAMAPI"] = "&HA6";
+  RunningCallbook callbook(dir_, "&HA6");
+  ASSERT_TRUE(callbook.serving()) << callbook.standardError();
+  ASSERT_TRUE(testing::korvanGetsTheName(dir_, "Q1ABC", "Alma"))
+      << callbook.standardError();
+  ProgramResult result = dir_.korvanWithArguments({"--check", "q1abc"});
+  EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
+  EXPECT_NE(result.standardOutput.find("mux-A6: a resident callbook answers"),
+            std::string::npos)
+      << result.standardOutput;
+  EXPECT_NE(result.standardOutput.find(
+                hostText("ok       callbook name for \"Q1ABC\": \"Alma\"\n")),
+            std::string::npos)
+      << result.standardOutput;
 }
 
 }  // namespace
