@@ -26,6 +26,7 @@
 #include "adapters/answerer.h"
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
+#include "e2e/session_service.h"
 #include "support/background_program.h"
 #include "support/program_runner.h"
 #include "support/telnet_session.h"
@@ -36,15 +37,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::AdapterBbs;
-using testing::BackgroundProgram;
 using testing::builtProgram;
-using testing::commandLine;
-using testing::freeLoopbackPort;
-using testing::ProgramOptions;
 using testing::TelnetSession;
 using testing::TempDir;
 
-constexpr const char* kSocketActivate = "/usr/bin/systemd-socket-activate";
 constexpr auto kWait = 20s;
 const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
 const std::string kListingEnd = "addresses as listed \r\n";
@@ -52,15 +48,9 @@ const std::string kListingEnd = "addresses as listed \r\n";
 class KorvanSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(kSocketActivate, X_OK) != 0) {
-      GTEST_SKIP() << kSocketActivate << " is not installed (Debian's systemd)";
-    }
-  }
-
-  void TearDown() override {
-    if (service_) {
-      service_->signal(SIGTERM);
-      service_->wait();
+    if (!testing::SessionService::installed()) {
+      GTEST_SKIP() << testing::SessionService::kSocketActivate
+                   << " is not installed (Debian's systemd)";
     }
   }
 
@@ -68,28 +58,12 @@ class KorvanSessionTest : public ::testing::Test {
   // its own on standard input and output, as inetd starts it.
   void startService(const std::vector<std::string>& sessionArguments = {},
                     const std::string& bbs = "") {
-    if (service_) {
-      service_->signal(SIGTERM);
-      service_->wait();
-    }
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      port_ = freeLoopbackPort();
-      std::vector<std::string> arguments = {
-          "--listen=127.0.0.1:" + std::to_string(port_), "--accept", "--inetd",
-          // Only what is set here reaches the sessions' environment.
-          "--setenv=KORVAN_BBS=" + (bbs.empty() ? bbs_.path() : bbs)};
-      for (const std::string& word :
-           commandLine(builtProgram("korvan-session"), sessionArguments)) {
-        arguments.push_back(word);
-      }
-      ProgramOptions options;
-      service_ = std::make_unique<BackgroundProgram>(kSocketActivate, arguments,
-                                                     options);
-      if (service_->waitForError("Listening on")) return;
-      service_->wait();
-    }
-    FAIL() << "systemd-socket-activate did not listen: "
-           << service_->standardError();
+    service_ = std::make_unique<testing::SessionService>();
+    ASSERT_TRUE(
+        service_->start(bbs.empty() ? bbs_.path() : bbs, sessionArguments))
+        << "systemd-socket-activate did not listen: "
+        << service_->standardError();
+    port_ = service_->port();
   }
 
   // A user connected by the host: the call-sign line sent, the greeting read.
@@ -109,27 +83,11 @@ class KorvanSessionTest : public ::testing::Test {
     EXPECT_EQ(user.readUntil(reply, kWait), reply) << user.pending();
   }
 
-  // The sessions running now: the service's children.
-  std::vector<std::string> sessions() {
-    std::string pid = std::to_string(service_->pid());
-    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
-    std::vector<std::string> pids;
-    for (std::string child; children >> child;) pids.push_back(child);
-    return pids;
-  }
-
-  // Waits until every session has ended; true when they have.
-  bool sessionsEnd() {
-    auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!sessions().empty()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-    return true;
-  }
+  std::vector<std::string> sessions() { return service_->sessions(); }
+  bool sessionsEnd() { return service_->sessionsEnd(); }
 
   AdapterBbs bbs_;
-  std::unique_ptr<BackgroundProgram> service_;
+  std::unique_ptr<testing::SessionService> service_;
   int port_ = 0;
 };
 
