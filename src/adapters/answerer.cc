@@ -9,7 +9,6 @@
 #include "errors/run_error.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "platform/host_access.h"
 #include "platform/stop_cleanup.h"
 
 namespace korvan {

@@ -4,11 +4,9 @@
 #ifndef KORVAN_PLATFORM_HOST_ACCESS_H_
 #define KORVAN_PLATFORM_HOST_ACCESS_H_
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "common/text.h"
 
@@ -28,13 +26,6 @@ class HostAccess {
   virtual Text absolutePath(std::string_view path) = 0;
   virtual unsigned long processNumber() = 0;
 };
-
-// Removes from the current directory every entry but a directory whose name
-// matches and which was last changed more than age ago: a link itself, not
-// what it names. The names removed.
-std::vector<Text> removeStaleFiles(
-    const std::function<bool(std::string_view name)>& matches,
-    std::chrono::seconds age);
 
 // The machine this program runs on.
 std::unique_ptr<HostAccess> machineHostAccess();

@@ -23,27 +23,6 @@ Text trouble(std::string_view what, std::string_view path) {
 
 }  // namespace
 
-std::vector<Text> removeStaleFiles(
-    const std::function<bool(std::string_view name)>& matches,
-    std::chrono::seconds age) {
-  std::vector<Text> removed;
-  DIR* directory = systemCalls().opendir(".");
-  if (directory == nullptr) return removed;
-  const auto before = std::chrono::system_clock::now() - age;
-  while (dirent* entry = systemCalls().readdir(directory)) {
-    std::string_view name = entry->d_name;
-    struct stat info {};
-    if (!matches(name) || systemCalls().lstat(entry->d_name, &info) != 0 ||
-        S_ISDIR(info.st_mode) ||
-        std::chrono::system_clock::from_time_t(info.st_mtime) >= before) {
-      continue;
-    }
-    if (systemCalls().unlink(entry->d_name) == 0) removed.emplace_back(name);
-  }
-  systemCalls().closedir(directory);
-  return removed;
-}
-
 std::unique_ptr<HostAccess> machineHostAccess() {
   return std::make_unique<PosixHostAccess>();
 }

@@ -5,7 +5,12 @@
 #ifndef KORVAN_PLATFORM_STOP_CLEANUP_H_
 #define KORVAN_PLATFORM_STOP_CLEANUP_H_
 
+#include <chrono>
+#include <functional>
 #include <string_view>
+#include <vector>
+
+#include "common/text.h"
 
 namespace korvan {
 
@@ -13,6 +18,14 @@ namespace korvan {
 // relative path is taken against the current directory when the signal
 // comes.
 void removeOnStop(std::string_view path);
+
+// What such a program left when it was killed outright: removes from the
+// current directory every entry but a directory whose name matches and
+// which was last changed more than age ago (a link itself, not what it
+// names). The names removed.
+std::vector<Text> removeStaleFiles(
+    const std::function<bool(std::string_view name)>& matches,
+    std::chrono::seconds age);
 
 }  // namespace korvan
 

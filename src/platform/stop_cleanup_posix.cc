@@ -1,5 +1,7 @@
+#include <dirent.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <atomic>
@@ -59,6 +61,27 @@ void removeOnStop(std::string_view path) {
   std::memcpy(slots[slot], path.data(), path.size());
   slots[slot][path.size()] = '\0';
   slotInUse.store(slot);
+}
+
+std::vector<Text> removeStaleFiles(
+    const std::function<bool(std::string_view name)>& matches,
+    std::chrono::seconds age) {
+  std::vector<Text> removed;
+  DIR* directory = systemCalls().opendir(".");
+  if (directory == nullptr) return removed;
+  const auto before = std::chrono::system_clock::now() - age;
+  while (dirent* entry = systemCalls().readdir(directory)) {
+    std::string_view name = entry->d_name;
+    struct stat info {};
+    if (!matches(name) || systemCalls().lstat(entry->d_name, &info) != 0 ||
+        S_ISDIR(info.st_mode) ||
+        std::chrono::system_clock::from_time_t(info.st_mtime) >= before) {
+      continue;
+    }
+    if (systemCalls().unlink(entry->d_name) == 0) removed.emplace_back(name);
+  }
+  systemCalls().closedir(directory);
+  return removed;
 }
 
 }  // namespace korvan

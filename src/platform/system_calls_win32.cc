@@ -35,6 +35,8 @@ constexpr SystemCalls kRealCalls = {
     ::SetConsoleCtrlHandler,
     ::ConvertStringSecurityDescriptorToSecurityDescriptorA,
     ::LocalFree,
+    ::FindNextFileW,
+    ::FindClose,
     ::RemoveDirectoryW,
 };
 

@@ -44,6 +44,9 @@ struct SystemCalls {
   decltype(&::ConvertStringSecurityDescriptorToSecurityDescriptorA)
       convertSecurityDescriptor;
   decltype(&::LocalFree) localFree;
+  // More of a directory's entries.
+  decltype(&::FindNextFileW) findNextFile;
+  decltype(&::FindClose) findClose;
   // Directories.
   decltype(&::RemoveDirectoryW) removeDirectory;
 };
