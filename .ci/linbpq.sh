@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # LinBPQ, the Linux BPQ node and mail BBS (GPLv3, source beside this
 # script), built as a test peer: the linbpq binary and loopback_bind.so, the
-# preload that keeps its listeners on 127.0.0.1, in one directory. The
+# preload that keeps its listeners on 127.0.0.1 and its name lookups (of
+# its map and node-API servers) from leaving the machine, in one directory. The
 # end-to-end tests find it through KORVAN_LINBPQ=DIR and skip without it.
 #   .ci/linbpq.sh DIR
 # Needs gcc, make and the development packages of paho-mqtt, jansson,

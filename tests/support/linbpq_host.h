@@ -9,7 +9,9 @@
 // - It binds every listener to the wildcard address and has no option for
 //   another: loopback_bind.so, preloaded, makes each such bind() a loopback
 //   one. A binary given capabilities would ignore the preload; the one the
-//   tests run has none.
+//   tests run has none. LinBPQ also keeps looking up the names of its map
+//   and node-API servers (with LOCATOR=NONE it sends them nothing): the
+//   preload answers only numeric addresses, so not even a DNS query leaves.
 // - Every path comes from its working directory, the tree, whose path must
 //   hold no dot: LinBPQ names WP.cfg by cutting the full path at its first
 //   dot. A PG program's path (tree, "/PG/", program) lives in an 80-byte
