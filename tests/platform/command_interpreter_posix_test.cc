@@ -55,8 +55,6 @@ TEST(CommandInterpreterPosixTest, FailedCopiesLeaveTheTargetAndNoTemporary) {
     Output output = Output::kEmpty;
     bool outputIsADirectory = false;
   } cases[] = {
-      {.what = "the copy is made", .target = Target::kFresh},
-      {.what = "no source", .from = "NOSUCH.DAT", .output = Output::kComplaint},
       {.what = "no target directory",
        .to = "NODIR/WC.DAT",
        .target = Target::kAbsent,

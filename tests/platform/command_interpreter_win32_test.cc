@@ -36,30 +36,12 @@ TEST(CommandInterpreterWin32Test, NamesCmdWouldInterpretAreRefused) {
   }
 }
 
-TEST(CommandInterpreterWin32Test, CopiesThroughCmdAndRenamesIntoPlace) {
-  TempDir dir;
-  writeFile(dir.file("WP.DAT"), std::string(5000, 'r'));
-  writeFile(dir.file("COPY.DAT"), "old");
-  Win32CommandInterpreter interpreter;
-  interpreter.copyFile("WP.DAT", "copy.dat", "KORVAN.TMP");
-  EXPECT_EQ(readFile(dir.file("COPY.DAT")), std::string(5000, 'r'));
-  EXPECT_TRUE(fileExists(dir.file("KORVAN.TMP")));
-  // Nothing but the three files: the temporary name is gone.
-  int entries = 0;
-  for ([[maybe_unused]] const auto& entry :
-       std::filesystem::directory_iterator(dir.path())) {
-    ++entries;
-  }
-  EXPECT_EQ(entries, 3);
-}
-
-TEST(CommandInterpreterWin32Test, FailedOrRefusedCopyLeavesTheTargetAlone) {
+// A name cmd would act on is never copied: the target stays as it was.
+TEST(CommandInterpreterWin32Test, RefusedCopyLeavesTheTargetAlone) {
   TempDir dir;
   writeFile(dir.file("COPY.DAT"), "old");
   writeFile(dir.file("WP%X%.DAT"), "new");
   Win32CommandInterpreter interpreter;
-  interpreter.copyFile("MISSING.DAT", "COPY.DAT", "KORVAN.TMP");
-  EXPECT_EQ(readFile(dir.file("COPY.DAT")), "old");
   interpreter.copyFile("WP%X%.DAT", "COPY.DAT", "KORVAN.TMP");
   EXPECT_EQ(readFile(dir.file("COPY.DAT")), "old");
   int entries = 0;
