@@ -29,7 +29,7 @@ std::wstring quoted(std::wstring wide) {
 
 std::wstring systemCommandInterpreter() {
   wchar_t directory[MAX_PATH];
-  UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  UINT length = systemCalls().getSystemDirectory(directory, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return L"cmd.exe";
   return std::wstring(directory, length) + L"\\cmd.exe";
 }
@@ -108,11 +108,11 @@ DWORD runToEnd(const std::wstring& interpreter, std::wstring commandLine,
                    error == ERROR_ACCESS_DENIED;
     raiseError(missing ? kErrorFileNotFound : kErrorOutOfMemory);
   }
-  WaitForSingleObject(child.hProcess, INFINITE);
+  systemCalls().waitForSingleObject(child.hProcess, INFINITE);
   DWORD status = 1;
-  GetExitCodeProcess(child.hProcess, &status);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  systemCalls().getExitCodeProcess(child.hProcess, &status);
+  systemCalls().closeHandle(child.hThread);
+  systemCalls().closeHandle(child.hProcess);
   return status;
 }
 

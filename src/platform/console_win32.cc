@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/system_calls_win32.h"
+
 namespace korvan {
 namespace {
 
 void writeAll(HANDLE handle, std::string_view text) {
   while (!text.empty()) {
     DWORD put = 0;
-    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &put,
-                   nullptr) ||
+    if (!systemCalls().writeFile(handle, text.data(),
+                                 static_cast<DWORD>(text.size()), &put,
+                                 nullptr) ||
         put == 0) {
       return;  // a console that cannot be written is ignored
     }
@@ -20,7 +23,7 @@ void writeAll(HANDLE handle, std::string_view text) {
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-         GetConsoleMode(handle, &mode) != 0;
+         systemCalls().getConsoleMode(handle, &mode) != 0;
 }
 
 }  // namespace
@@ -36,7 +39,7 @@ void Win32Console::bell() {
 
 std::optional<CONSOLE_SCREEN_BUFFER_INFO> Win32Console::screen() const {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!console_ || !GetConsoleScreenBufferInfo(handle_, &info)) {
+  if (!console_ || !systemCalls().getConsoleScreenBufferInfo(handle_, &info)) {
     return std::nullopt;
   }
   return info;
@@ -52,10 +55,12 @@ void Win32Console::clearScreen() {
   for (SHORT row = window.Top; row <= window.Bottom; ++row) {
     DWORD done = 0;
     COORD start{0, row};
-    FillConsoleOutputCharacterA(handle_, ' ', width, start, &done);
-    FillConsoleOutputAttribute(handle_, info->wAttributes, width, start, &done);
+    systemCalls().fillConsoleOutputCharacter(handle_, ' ', width, start, &done);
+    systemCalls().fillConsoleOutputAttribute(handle_, info->wAttributes, width,
+                                             start, &done);
   }
-  SetConsoleCursorPosition(handle_, COORD{window.Left, window.Top});
+  systemCalls().setConsoleCursorPosition(handle_,
+                                         COORD{window.Left, window.Top});
 }
 
 void Win32Console::placeCursor(CursorPosition position) {
@@ -65,7 +70,7 @@ void Win32Console::placeCursor(CursorPosition position) {
   int column =
       std::clamp(window.Left + position.column - 1, 0, info->dwSize.X - 1);
   int row = std::clamp(window.Top + position.row - 1, 0, info->dwSize.Y - 1);
-  SetConsoleCursorPosition(
+  systemCalls().setConsoleCursorPosition(
       handle_, COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)});
 }
 

@@ -27,7 +27,7 @@ bool opensWith(const std::wstring& name, DWORD access, DWORD flags) {
 
 std::string Win32HostInspection::workingDirectory() {
   wchar_t buffer[MAX_PATH + 1];
-  DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, buffer);
+  DWORD length = systemCalls().getCurrentDirectory(MAX_PATH + 1, buffer);
   if (length == 0 || length > MAX_PATH) return ".";
   return narrowName(std::wstring_view(buffer, length));
 }
@@ -75,7 +75,8 @@ CallbookEndpointFacts Win32HostInspection::callbookEndpoint(std::uint8_t id) {
 // The working copy is made by the system's own COPY, a command of cmd.
 std::string Win32HostInspection::copyProgram() {
   wchar_t buffer[MAX_PATH + 1];
-  DWORD length = GetEnvironmentVariableW(L"ComSpec", buffer, MAX_PATH + 1);
+  DWORD length =
+      systemCalls().getEnvironmentVariable(L"ComSpec", buffer, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) return {};
   std::wstring comspec(buffer, length);
   if (systemCalls().getFileAttributes(comspec.c_str()) ==

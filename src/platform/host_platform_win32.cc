@@ -8,12 +8,13 @@
 #include "platform/multiplex_win32.h"
 #include "platform/platform.h"
 #include "platform/process_win32.h"
+#include "platform/system_calls_win32.h"
 
 namespace korvan {
 
 struct HostPlatform::Services {
   Win32FileSystem fileSystem;
-  Win32Console console{GetStdHandle(STD_ERROR_HANDLE)};
+  Win32Console console{systemCalls().getStdHandle(STD_ERROR_HANDLE)};
   Win32Process process;
   Win32CommandInterpreter commandInterpreter;
   MultiplexWin32 multiplex;
@@ -22,7 +23,7 @@ struct HostPlatform::Services {
 
 HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
   // No dialog box ever waits for a sysop: a failure is the program's own.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  systemCalls().setErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   platform_.fileSystem = &services_->fileSystem;
   platform_.console = &services_->console;
   platform_.process = &services_->process;

@@ -15,13 +15,13 @@ namespace {
 // The token's user, copied out, or empty.
 std::vector<std::uint8_t> tokenUser(HANDLE process) {
   HANDLE token = nullptr;
-  if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return {};
+  if (!systemCalls().openProcessToken(process, TOKEN_QUERY, &token)) return {};
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  systemCalls().getTokenInformation(token, TokenUser, nullptr, 0, &size);
   std::vector<std::uint8_t> buffer(size);
-  bool got = size > 0 &&
-             GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-  CloseHandle(token);
+  bool got = size > 0 && systemCalls().getTokenInformation(
+                             token, TokenUser, buffer.data(), size, &size);
+  systemCalls().closeHandle(token);
   if (!got) return {};
   return buffer;
 }
@@ -32,10 +32,11 @@ PSID userOf(std::vector<std::uint8_t>& tokenUserBuffer) {
 }
 
 bool processUserIsTrusted(DWORD pid) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  HANDLE process =
+      systemCalls().openProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
   if (process == nullptr) return false;
   std::vector<std::uint8_t> user = tokenUser(process);
-  CloseHandle(process);
+  systemCalls().closeHandle(process);
   PSID sid = userOf(user);
   return sid != nullptr && userIsTrusted(sid);
 }
@@ -43,13 +44,13 @@ bool processUserIsTrusted(DWORD pid) {
 bool pipeOwnerIsTrusted(HANDLE pipe) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetSecurityInfo(pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION,
-                      &owner, nullptr, nullptr, nullptr,
-                      &descriptor) != ERROR_SUCCESS) {
+  if (systemCalls().getSecurityInfo(
+          pipe, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+          nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
     return false;
   }
   bool trusted = owner != nullptr && userIsTrusted(owner);
-  LocalFree(descriptor);
+  systemCalls().localFree(descriptor);
   return trusted;
 }
 
@@ -58,14 +59,14 @@ bool pipeOwnerIsTrusted(HANDLE pipe) {
 std::optional<DWORD> finishBefore(HANDLE pipe, OVERLAPPED& transfer,
                                   Deadline deadline) {
   DWORD moved = 0;
-  DWORD waited = WaitForSingleObject(
+  DWORD waited = systemCalls().waitForSingleObject(
       transfer.hEvent, static_cast<DWORD>(millisecondsLeft(deadline)));
   if (waited != WAIT_OBJECT_0) {
-    CancelIoEx(pipe, &transfer);
-    GetOverlappedResult(pipe, &transfer, &moved, TRUE);
+    systemCalls().cancelIo(pipe, &transfer);
+    systemCalls().getOverlappedResult(pipe, &transfer, &moved, TRUE);
     return std::nullopt;
   }
-  if (!GetOverlappedResult(pipe, &transfer, &moved, FALSE)) {
+  if (!systemCalls().getOverlappedResult(pipe, &transfer, &moved, FALSE)) {
     return std::nullopt;
   }
   return moved;
@@ -74,7 +75,7 @@ std::optional<DWORD> finishBefore(HANDLE pipe, OVERLAPPED& transfer,
 // One overlapped ReadFile or WriteFile, bounded by the deadline.
 std::optional<DWORD> transferBefore(HANDLE pipe, bool reading, void* bytes,
                                     DWORD size, Deadline deadline) {
-  UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  UniqueHandle event(systemCalls().createEvent(nullptr, TRUE, FALSE, nullptr));
   if (!event.valid()) return std::nullopt;
   OVERLAPPED transfer{};
   transfer.hEvent = event.get();
@@ -89,12 +90,12 @@ std::optional<DWORD> transferBefore(HANDLE pipe, bool reading, void* bytes,
 }  // namespace
 
 UniqueHandle::~UniqueHandle() {
-  if (valid()) CloseHandle(handle_);
+  if (valid()) systemCalls().closeHandle(handle_);
 }
 
 UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept {
   if (this != &other) {
-    if (valid()) CloseHandle(handle_);
+    if (valid()) systemCalls().closeHandle(handle_);
     handle_ = other.release();
   }
   return *this;
@@ -110,9 +111,10 @@ std::string currentUserSid() {
   std::vector<std::uint8_t> user = tokenUser(GetCurrentProcess());
   PSID sid = userOf(user);
   char* text = nullptr;
-  if (sid == nullptr || !ConvertSidToStringSidA(sid, &text)) return {};
+  if (sid == nullptr || !systemCalls().convertSidToStringSid(sid, &text))
+    return {};
   std::string result(text);
-  LocalFree(text);
+  systemCalls().localFree(text);
   return result;
 }
 
@@ -136,8 +138,8 @@ std::string ownPipeSecurity() {
 bool userIsTrusted(PSID user) {
   std::vector<std::uint8_t> self = tokenUser(GetCurrentProcess());
   PSID own = userOf(self);
-  return (own != nullptr && EqualSid(user, own)) ||
-         IsWellKnownSid(user, WinLocalSystemSid);
+  return (own != nullptr && systemCalls().equalSid(user, own)) ||
+         systemCalls().isWellKnownSid(user, WinLocalSystemSid);
 }
 
 bool pipeServerIsTrusted(HANDLE pipe) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/system_calls_win32.h"
+
 namespace korvan {
 namespace {
 
@@ -16,10 +18,12 @@ constexpr std::int64_t kMemoryCap = std::numeric_limits<std::int32_t>::max();
 Text Win32Process::environmentValue(std::string_view name) {
   std::string key(name);
   if (key.empty() || key.find('=') != std::string::npos) return {};
-  DWORD size = GetEnvironmentVariableA(key.c_str(), nullptr, 0);
+  DWORD size =
+      systemCalls().getEnvironmentVariableNarrow(key.c_str(), nullptr, 0);
   if (size == 0) return {};
   std::string value(size, '\0');
-  DWORD length = GetEnvironmentVariableA(key.c_str(), value.data(), size);
+  DWORD length = systemCalls().getEnvironmentVariableNarrow(key.c_str(),
+                                                            value.data(), size);
   if (length == 0 || length >= size) return {};
   value.resize(length);
   return value;
@@ -28,7 +32,7 @@ Text Win32Process::environmentValue(std::string_view name) {
 std::int64_t Win32Process::freeMemory() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
-  if (!GlobalMemoryStatusEx(&status)) return kMemoryCap;
+  if (!systemCalls().globalMemoryStatus(&status)) return kMemoryCap;
   std::uint64_t available =
       std::min(status.ullAvailPhys, status.ullAvailVirtual);
   return static_cast<std::int64_t>(

@@ -65,6 +65,9 @@ class ResidentServer {
 // else "signal N".
 std::string stopSignalName(int signal);
 
+// The refusal when a live program already serves the id at address.
+std::string alreadyServedText(std::uint8_t id, const std::string& address);
+
 // Claims the id for this program before anything slow is done: the place
 // for callers is made ready (refused when it cannot be trusted) and nobody
 // may already answer under the id. From here on, requests to stop or load

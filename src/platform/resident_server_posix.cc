@@ -228,8 +228,7 @@ ResidentServerPosix::~ResidentServerPosix() {
 }
 
 std::string ResidentServerPosix::alreadyServed() const {
-  return "another korvan-callbook is already serving id " +
-         multiplexIdName(options_.id) + " on " + path_;
+  return alreadyServedText(options_.id, path_);
 }
 
 void ResidentServerPosix::claimDirectory() {

@@ -162,8 +162,7 @@ ResidentServerWin32::ResidentServerWin32(ResidentServerOptions options,
 }
 
 std::string ResidentServerWin32::alreadyServed() const {
-  return "another korvan-callbook is already serving id " +
-         multiplexIdName(options_.id) + " on " + name_;
+  return alreadyServedText(options_.id, name_);
 }
 
 void ResidentServerWin32::open() { waiting_ = newInstance(true); }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 // After windows.h, which it needs.
+#include <aclapi.h>
 #include <sddl.h>
 
 namespace korvan {
@@ -47,6 +48,27 @@ struct SystemCalls {
   // More of a directory's entries.
   decltype(&::FindNextFileW) findNextFile;
   decltype(&::FindClose) findClose;
+  // The console, the environment, processes and their security.
+  decltype(&::GetExitCodeProcess) getExitCodeProcess;
+  decltype(&::GetSystemDirectoryW) getSystemDirectory;
+  decltype(&::FillConsoleOutputAttribute) fillConsoleOutputAttribute;
+  decltype(&::FillConsoleOutputCharacterA) fillConsoleOutputCharacter;
+  decltype(&::GetConsoleMode) getConsoleMode;
+  decltype(&::GetConsoleScreenBufferInfo) getConsoleScreenBufferInfo;
+  decltype(&::SetConsoleCursorPosition) setConsoleCursorPosition;
+  decltype(&::GetCurrentDirectoryW) getCurrentDirectory;
+  decltype(&::GetEnvironmentVariableW) getEnvironmentVariable;
+  decltype(&::GetEnvironmentVariableA) getEnvironmentVariableNarrow;
+  decltype(&::GetStdHandle) getStdHandle;
+  decltype(&::SetErrorMode) setErrorMode;
+  decltype(&::ConvertSidToStringSidA) convertSidToStringSid;
+  decltype(&::EqualSid) equalSid;
+  decltype(&::GetSecurityInfo) getSecurityInfo;
+  decltype(&::GetTokenInformation) getTokenInformation;
+  decltype(&::IsWellKnownSid) isWellKnownSid;
+  decltype(&::OpenProcess) openProcess;
+  decltype(&::OpenProcessToken) openProcessToken;
+  decltype(&::GlobalMemoryStatusEx) globalMemoryStatus;
   // Directories.
   decltype(&::RemoveDirectoryW) removeDirectory;
 };
