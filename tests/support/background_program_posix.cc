@@ -15,15 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::size_t occurrences(const std::string& text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 struct BackgroundProgram::Running {
@@ -83,13 +74,12 @@ bool BackgroundProgram::waitForError(std::string_view text, int count,
   auto until = Clock::now() + timeout;
   for (;;) {
     r.collect(20);
-    if (occurrences(r.standardError, text) >= static_cast<std::size_t>(count)) {
+    if (countOf(r.standardError, text) >= static_cast<std::size_t>(count)) {
       return true;
     }
     if (r.ended || Clock::now() > until) {
       r.collect(0);
-      return occurrences(r.standardError, text) >=
-             static_cast<std::size_t>(count);
+      return countOf(r.standardError, text) >= static_cast<std::size_t>(count);
     }
   }
 }

@@ -12,18 +12,6 @@
 #include "support/program_start_win32.h"
 
 namespace korvan::testing {
-namespace {
-
-std::size_t occurrences(const std::string& text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + part.size())) {
-    ++count;
-  }
-  return count;
-}
-
-}  // namespace
 
 struct BackgroundProgram::Running {
   ~Running() {
@@ -99,8 +87,7 @@ bool BackgroundProgram::waitForError(std::string_view text, int count,
   Running& r = *running_;
   std::unique_lock<std::mutex> hold(r.lock);
   auto there = [&] {
-    return occurrences(r.standardError, text) >=
-           static_cast<std::size_t>(count);
+    return countOf(r.standardError, text) >= static_cast<std::size_t>(count);
   };
   r.changed.wait_for(hold, timeout, [&] { return r.errorEnded || there(); });
   return there();

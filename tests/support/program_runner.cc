@@ -36,6 +36,15 @@ std::string shellQuoted(const std::string& word) {
 
 }  // namespace
 
+std::size_t countOf(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size())) {
+    ++count;
+  }
+  return count;
+}
+
 bool pastOutputLimit(std::size_t limit, std::size_t size) {
   return limit > 0 && size > limit;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvan::testing {
@@ -43,6 +44,9 @@ struct ProgramOptions {
 
 // Whether a stream of the given size has passed an output limit (0: none).
 bool pastOutputLimit(std::size_t limit, std::size_t size);
+
+// How many times part stands in text, no two overlapping.
+std::size_t countOf(const std::string& text, std::string_view part);
 
 // The path of a program in the build directory (build/korvan etc., with
 // .exe on Windows).
