@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/text.h"
+
 namespace korvan {
 namespace {
 
@@ -59,14 +61,9 @@ Text listOf(WordRole role, bool commandsWithType, std::string_view last) {
   return list;
 }
 
-bool isLetterOrDigit(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= '0' && c <= '9');
-}
-
 // A record type is one letter or digit; "?" asks for the help.
 bool isArgument(std::string_view word) {
-  return word.size() == 1 && (isLetterOrDigit(word[0]) || word[0] == '?');
+  return word.size() == 1 && (isAsciiLetterOrDigit(word[0]) || word[0] == '?');
 }
 
 UserWords request(std::string_view commandWord, std::string_view argument) {
@@ -129,7 +126,7 @@ std::optional<Text> callSignOf(std::string_view callSsid) {
   }
   if (call.empty() || call.size() > kLongestCallSign) return std::nullopt;
   for (char c : call) {
-    if (!isLetterOrDigit(c)) return std::nullopt;
+    if (!isAsciiLetterOrDigit(c)) return std::nullopt;
   }
   return upperCase(call);
 }

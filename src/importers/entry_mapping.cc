@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "importers/civil_date.h"
 
 namespace korvan {
 namespace {
-
-bool isLetterOrDigit(char c) {
-  c = upperCaseByte(c);
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -27,7 +23,7 @@ std::string_view callOf(std::string_view call, LeftOutReason& reason) {
   call = call.substr(0, call.find('-'));
   if (call.empty()) {
     reason = LeftOutReason::kNoCall;
-  } else if (!std::all_of(call.begin(), call.end(), isLetterOrDigit)) {
+  } else if (!std::all_of(call.begin(), call.end(), isAsciiLetterOrDigit)) {
     reason = LeftOutReason::kCallNotLettersAndDigits;
   } else if (call.size() > kToTextWidth) {
     reason = LeftOutReason::kCallTooLong;
@@ -47,7 +43,7 @@ std::string_view homeElementOf(std::string_view homeBbs,
                      : trimBlanks(homeBbs.substr(0, homeBbs.find('.')));
   if (home.empty()) {
     reason = LeftOutReason::kNoHomeBbs;
-  } else if (!std::all_of(home.begin(), home.end(), isLetterOrDigit)) {
+  } else if (!std::all_of(home.begin(), home.end(), isAsciiLetterOrDigit)) {
     reason = LeftOutReason::kHomeBbsNotACall;
   } else {
     return home;
