@@ -59,7 +59,8 @@ AdapterProgram makeMailProgram() {
            ", goes back to the sender as a message appended to FBB's import "
            "file under FBB's lock (the import file's name with the extension "
            ".lck, mail.lck for mail.in): --mail-in FILE, else the import "
-           "line of fbb.conf (FBBCONF, else " +
+           "line of fbb.conf (FBBCONF, or fbb.conf in the directory it "
+           "names, else " +
            Text(kDefaultFbbConf) +
            "). A reply line FBB would not keep as text goes with a blank "
            "before /EX and Ctrl-Z as ^Z. When korvan cannot answer, the "

@@ -81,6 +81,18 @@ ServerFileReading readRequest(std::string_view path, HostAccess& host,
   return reading;
 }
 
+struct FbbConfReading {
+  Text problem;                    // in plain words, or empty
+  std::optional<Text> importPath;  // nothing when the file is too long
+};
+
+FbbConfReading readFbbConf(const Text& conf, HostAccess& host) {
+  FbbConfReader reader;
+  Text problem = host.readFile(
+      conf, [&reader](std::string_view bytes) { return reader.take(bytes); });
+  return {problem, reader.importPath()};
+}
+
 }  // namespace
 
 int answerServerFile(std::string_view serverFilePath,
@@ -105,10 +117,19 @@ std::optional<Text> importFileOf(const AdapterOptions& options,
   }
   Text conf = process.environmentValue("FBBCONF");
   if (conf.empty()) conf = kDefaultFbbConf;
-  FbbConfReader reader;
-  Text problem = host.readFile(
-      conf, [&reader](std::string_view bytes) { return reader.take(bytes); });
-  std::optional<Text> path = reader.importPath();
+  FbbConfReading reading = readFbbConf(conf, host);
+  if (!reading.problem.empty()) {
+    // Debian's fbb script holds FBB's configuration directory in FBBCONF
+    // and can pass it on: the file it means is fbb.conf in there.
+    Text inConfDirectory = conf + "/fbb.conf";
+    FbbConfReading inside = readFbbConf(inConfDirectory, host);
+    if (inside.problem.empty()) {
+      reading = inside;
+      conf = inConfDirectory;
+    }
+  }
+  const Text& problem = reading.problem;
+  const std::optional<Text>& path = reading.importPath;
   if (!problem.empty()) {
     reportTrouble(errors,
                   problem + " (FBB's configuration; or give --mail-in FILE)");

@@ -36,8 +36,9 @@ int answerServerFile(std::string_view serverFilePath,
                      std::string_view bbsDirectory, MailServerParts parts);
 
 // FBB's import file: --mail-in FILE, else the import line of fbb.conf
-// (FBBCONF, else kDefaultFbbConf), read as it streams. Nothing, once errors
-// is told why, when fbb.conf cannot be read or is too long to be FBB's.
+// (FBBCONF, else kDefaultFbbConf; fbb.conf in it when FBBCONF names a
+// directory, as Debian's fbb script sets it), read as it streams. Nothing, once
+// errors is told why, when fbb.conf cannot be read or is too long to be FBB's.
 std::optional<Text> importFileOf(const AdapterOptions& options,
                                  Process& process, HostAccess& host,
                                  std::ostream& errors);

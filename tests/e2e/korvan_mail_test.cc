@@ -155,6 +155,21 @@ TEST_F(KorvanMailTest, ARenamedImportFileIsLockedByItsOwnName) {
   EXPECT_TRUE(fileExists(dir_.file("fbb/data/mail/mail.lck")));
 }
 
+// Debian's fbb script sets FBBCONF to FBB's configuration directory
+// (/etc/ax25/fbb), and a shell that exports FBBCONF passes that on: the
+// file meant is fbb.conf in it.
+TEST_F(KorvanMailTest, AnFbbconfNamingADirectoryMeansFbbConfInIt) {
+  writeFile(serverFile(), "SP KORVAN < Q1ABC\nAT U\n\r\n/EX\n");
+  ProgramOptions options = fbbOptions();
+  options.environment["FBBCONF"] = dir_.file("fbb/conf");
+  ProgramResult result = runProgram("/bin/sh", fbbCommand(), options);
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(
+      readFile(mailIn()),
+      replyMessage("Q1ABC", "Korvan: AT U", bbs_.korvanReply("<Q1ABC> *AT U")));
+}
+
 TEST_F(KorvanMailTest, TheMailInOptionWinsOverFbbConf) {
   std::string elsewhere = dir_.file("elsewhere.in");
   ProgramResult result =
@@ -175,6 +190,8 @@ TEST_F(KorvanMailTest, TroubleIsToldOnStandardErrorAndTheMessageKept) {
       {"no sender", "SP KORVAN\nAT U\n/EX\n", "", "names no sender"},
       {"no fbb.conf", "SP KORVAN < Q1ABC\nAT U\n/EX\n",
        dir_.file("missing.conf"), "cannot open"},
+      {"a directory without fbb.conf", "SP KORVAN < Q1ABC\nAT U\n/EX\n",
+       dir_.file("fbb/data"), "fbb/data: "},
       // Read whole, it ended in an uncaught bad_alloc (exit 134).
       {"an endless fbb.conf", "SP KORVAN < Q1ABC\nAT U\n/EX\n", "/dev/zero",
        "/dev/zero is over 1 MiB, more than FBB's configuration holds"},
