@@ -6,6 +6,7 @@
 #include "adapters/fbb_mail.h"
 #include "adapters/pg_program.h"
 #include "adapters/request_words.h"
+#include "adapters/session_listener.h"
 #include "common/number_text.h"
 #include "common/version.h"
 
@@ -97,7 +98,12 @@ AdapterProgram makeSessionProgram() {
       std::chrono::duration_cast<std::chrono::seconds>(defaults.idle).count();
   return {
       "korvan-session",
-      {kBbsOption, {"idle", "SECONDS"}, {"no-call", ""}, {"cr", ""}},
+      {kBbsOption,
+       {"idle", "SECONDS"},
+       {"no-call", ""},
+       {"cr", ""},
+       {"listen", "ADDR:PORT"},
+       {"max", "N"}},
       "",
       {"One user's session on standard input and output. The first line is "
        "the user's call sign (CALL or CALL-SSID), as BPQ sends it; with "
@@ -118,7 +124,16 @@ AdapterProgram makeSessionProgram() {
            " bytes; the last two are told to the user. Telnet commands and "
            "erase characters are taken out of the lines; each FFh sent is "
            "doubled, as telnet wants it. --cr ends the lines sent with CR "
-           "alone, for BPQ's TRANS mode, which turns each CR into CR LF."},
+           "alone, for BPQ's TRANS mode, which turns each CR into CR LF.",
+       "With --listen the program takes TCP connections itself, where no "
+       "inetd or socket unit starts it (BPQ32 on Windows, a small host): "
+       "ADDR:PORT, [IPV6]:PORT, or PORT alone on 127.0.0.1. Each connection "
+       "is one such session, served beside the others, at most --max N at "
+       "once (default " +
+           std::to_string(kMostSessionsAtOnce) +
+           "); one more is closed at once and logged. SIGTERM, SIGINT or "
+           "SIGHUP (on Windows Ctrl-C or Ctrl-Break) ends the sessions and "
+           "the program."},
       kUsageError};
 }
 

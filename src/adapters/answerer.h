@@ -4,6 +4,7 @@
 #define KORVAN_ADAPTERS_ANSWERER_H_
 
 #include <memory>
+#include <atomic>
 #include <optional>
 #include <string_view>
 
@@ -46,6 +47,7 @@ Text unavailableTrouble(std::string_view problem);
 
 // Reply names unique to the process and the request: "K<process>N<count>",
 // which korvan turns into K<process>N<count>.OUT in the current directory.
+// One ReplyNames may serve the sessions of a process at once.
 class ReplyNames {
  public:
   explicit ReplyNames(unsigned long processNumber)
@@ -56,8 +58,8 @@ class ReplyNames {
   static bool isReplyFile(std::string_view fileName);
 
  private:
-  Text prefix_;
-  unsigned long count_ = 0;
+  const Text prefix_;
+  std::atomic<unsigned long> count_ = 0;
 };
 
 // Runs korvan's run cycle in this process, in the current directory (the
@@ -70,14 +72,18 @@ class ReplyNames {
 class KorvanAnswerer : public Answerer {
  public:
   KorvanAnswerer(Platform& platform, unsigned long processNumber)
-      : platform_(platform), names_(processNumber) {}
+      : platform_(platform), ownNames_(processNumber), names_(ownNames_) {}
+  // With the reply names of the process, which other answerers share.
+  KorvanAnswerer(Platform& platform, ReplyNames& names)
+      : platform_(platform), ownNames_(0), names_(names) {}
   Answer answer(std::string_view callSign, const Request& request) override;
 
  private:
   std::optional<Text> takeReplyFile(std::string_view name);
 
   Platform& platform_;
-  ReplyNames names_;
+  ReplyNames ownNames_;
+  ReplyNames& names_;
   bool swept_ = false;
 };
 

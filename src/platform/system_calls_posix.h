@@ -47,6 +47,8 @@ struct SystemCalls {
   int (*bind)(int fd, const sockaddr* address, socklen_t size);
   int (*listen)(int fd, int backlog);
   int (*accept4)(int fd, sockaddr* address, socklen_t* size, int flags);
+  int (*shutdown)(int fd, int how);
+  int (*getsockname)(int fd, sockaddr* address, socklen_t* size);
   int (*setsockopt)(int fd, int level, int name, const void* value,
                     socklen_t size);
   int (*flock)(int fd, int operation);

@@ -1,6 +1,7 @@
 // korvan-session: one user's session on standard input and output, as a BPQ
 // application (or any host that connects a user to a TCP port) sees it,
-// started by systemd socket activation with Accept=yes or by inetd.
+// started by systemd socket activation with Accept=yes or by inetd; with
+// --listen, the sessions of every connection to a TCP port it listens on.
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "adapters/adapter_program.h"
 #include "adapters/answerer.h"
 #include "adapters/session.h"
+#include "adapters/session_listener.h"
 #include "platform/host_access.h"
 #include "platform/platform.h"
 #include "platform/stream_connection.h"
@@ -24,18 +26,23 @@ int run(const std::vector<std::string_view>& arguments) {
   const AdapterProgram& program = sessionProgram();
   AdapterOptions options = readProgramOptions(program, arguments);
   SessionSettings settings = sessionSettingsOf(options);
+  std::optional<ListeningOptions> listening = listeningOf(options, settings);
   if (std::optional<int> done =
           commandLineDone(program, options, std::cout, std::cerr)) {
     return *done;
   }
   HostPlatform host;
+  std::unique_ptr<HostAccess> machine = machineHostAccess();
+  Text bbsDirectory = bbsDirectoryOf(options, *host.platform().process);
+  if (listening) {
+    return serveSessions(*listening, settings,
+                         korvanAnswerers(bbsDirectory, *machine), std::cerr);
+  }
   // A user who takes longer than the idle limit to take a reply is as idle.
   std::unique_ptr<StreamConnection> connection =
       standardStreamConnection(settings.idle);
-  std::unique_ptr<HostAccess> machine = machineHostAccess();
   std::unique_ptr<Answerer> answerer =
-      answererIn(bbsDirectoryOf(options, *host.platform().process), *machine,
-                 host.platform());
+      answererIn(bbsDirectory, *machine, host.platform());
   SessionEnd end = runSession(*connection, *answerer, settings, std::cerr);
   return end == SessionEnd::kNoCallSign ? kSessionTrouble : kSessionEnded;
 }

@@ -1,0 +1,217 @@
+// korvan-session --listen as a host without inetd runs it: the program
+// listens on a loopback port the system picks (it tells which on standard
+// error) and serves each TCP connection as one session, beside the others.
+// Each reply must be the reply file korvan writes for the same request.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "adapters/request_words.h"
+#include "e2e/adapter_bbs.h"
+#include "support/background_program.h"
+#include "support/program_runner.h"
+#include "support/telnet_session.h"
+
+namespace korvan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AdapterBbs;
+using testing::BackgroundProgram;
+using testing::builtProgram;
+using testing::commandLine;
+using testing::ProgramOptions;
+using testing::ProgramResult;
+using testing::TelnetSession;
+
+constexpr auto kWait = 20s;
+constexpr std::string_view kListening = "korvan-session: listening on port ";
+const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
+
+class KorvanSessionListenTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (server_ && server_->running()) {
+      server_->signal(SIGTERM);
+      server_->wait();
+    }
+  }
+
+  // Starts korvan-session --listen on a port the system picks.
+  void startServer(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments = {"--listen", "127.0.0.1:0", "--bbs",
+                                          bbs_.path()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    std::vector<std::string> words =
+        commandLine(builtProgram("korvan-session"), arguments);
+    std::vector<std::string> rest(words.begin() + 1, words.end());
+    server_ = std::make_unique<BackgroundProgram>(words[0], rest,
+                                                  ProgramOptions{});
+    ASSERT_TRUE(server_->waitForError("\n", 1)) << server_->standardError();
+    const std::string& told = server_->standardError();
+    ASSERT_EQ(told.rfind(kListening, 0), 0u) << told;
+    port_ = std::stoi(told.substr(kListening.size()));
+  }
+
+  // A user connected by the host: the call-sign line sent, the greeting read.
+  std::unique_ptr<TelnetSession> connect(const std::string& callLine) {
+    auto user = std::make_unique<TelnetSession>(port_, kWait);
+    EXPECT_TRUE(user->connected());
+    EXPECT_TRUE(user->sendBytes(callLine + "\r\n"));
+    EXPECT_EQ(user->readUntil(kHintLine, kWait), kHintLine);
+    return user;
+  }
+
+  void expectReply(TelnetSession& user, const std::string& bytes,
+                   const std::string& reply) {
+    EXPECT_TRUE(user.sendBytes(bytes));
+    EXPECT_EQ(user.readUntil(reply, kWait), reply) << user.pending();
+  }
+
+  AdapterBbs bbs_;
+  std::unique_ptr<BackgroundProgram> server_;
+  int port_ = 0;
+};
+
+TEST_F(KorvanSessionListenTest, ATcpUserGetsKorvansRepliesByteForByte) {
+  startServer();
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC-7");
+  expectReply(*user, "AT U\r\n", bbs_.korvanReply("<Q1ABC> *AT U"));
+  expectReply(*user, "to\r\n", bbs_.korvanReply("<Q1ABC> *TO"));
+  expectReply(*user, "list all\r\n", kHintLine);
+  EXPECT_TRUE(user->sendBytes("BYE\r\n"));
+  EXPECT_EQ(user->readUntilClosed(kWait), "");
+  EXPECT_TRUE(user->closed());
+  // The next user is served by the same program.
+  std::unique_ptr<TelnetSession> next = connect("Q2ABC");
+  expectReply(*next, "AT\r\n", bbs_.korvanReply("<Q2ABC> *AT"));
+  EXPECT_TRUE(server_->running());
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+TEST_F(KorvanSessionListenTest, SixteenUsersAtOnceEachGetTheirOwnReplies) {
+  startServer();
+  // A user who connects and then neither types nor reads holds nobody up.
+  TelnetSession silent(port_, kWait);
+  ASSERT_TRUE(silent.connected());
+  struct User {
+    std::string call;
+    std::unique_ptr<TelnetSession> session;
+  };
+  std::vector<User> users;
+  for (int i = 0; i < 16; ++i) {
+    std::string call = "Q1A" + std::string(1, static_cast<char>('A' + i));
+    users.push_back({call, connect(call + "-" + std::to_string(i))});
+  }
+  const char* requests[] = {"AT U", "TO", "AT"};
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      std::string request = requests[(i + round) % 3];
+      EXPECT_TRUE(users[i].session->sendBytes(request + "\r\n"));
+    }
+    // Read in the reverse order of asking: no session waits for another.
+    for (std::size_t i = users.size(); i-- > 0;) {
+      std::string request = requests[(i + round) % 3];
+      std::string reply =
+          bbs_.korvanReply("<" + users[i].call + "> *" + request);
+      EXPECT_EQ(users[i].session->readUntil(reply, kWait), reply)
+          << users[i].call << " " << request;
+    }
+  }
+  for (User& user : users) {
+    EXPECT_TRUE(user.session->sendBytes("B\r\n"));
+    EXPECT_EQ(user.session->readUntilClosed(kWait), "");
+  }
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+TEST_F(KorvanSessionListenTest, AConnectionOverMaxIsClosedAndTheOthersGoOn) {
+  startServer({"--max", "2"});
+  std::unique_ptr<TelnetSession> first = connect("Q1ABC");
+  std::unique_ptr<TelnetSession> second = connect("Q2ABC");
+  TelnetSession third(port_, kWait);
+  ASSERT_TRUE(third.connected());
+  EXPECT_TRUE(third.sendBytes("Q3ABC\r\nAT\r\n"));
+  EXPECT_EQ(third.readUntilClosed(kWait), "");
+  EXPECT_TRUE(third.closed());
+  EXPECT_TRUE(server_->waitForError("is closed: 2 connections are served"));
+  expectReply(*first, "AT\r\n", bbs_.korvanReply("<Q1ABC> *AT"));
+  // Once one has left, a new connection is served again.
+  EXPECT_TRUE(second->sendBytes("Q\r\n"));
+  EXPECT_EQ(second->readUntilClosed(kWait), "");
+  std::unique_ptr<TelnetSession> fourth = connect("Q4ABC");
+  expectReply(*fourth, "TO\r\n", bbs_.korvanReply("<Q4ABC> *TO"));
+}
+
+TEST_F(KorvanSessionListenTest, TheSessionsKeepTheIdleLimitOfOneUnderInetd) {
+  startServer({"--idle", "1"});
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+  EXPECT_EQ(user->readUntilClosed(kWait),
+            "Korvan white pages: no line for 1 second, the session ends.\r\n");
+  EXPECT_TRUE(user->closed());
+  EXPECT_TRUE(server_->waitForError(
+      "korvan-session: session ended: no line within the idle limit"));
+  EXPECT_TRUE(server_->running());
+}
+
+TEST_F(KorvanSessionListenTest, StopSignalsEndEverySessionAndTheProgram) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    startServer();
+    std::unique_ptr<TelnetSession> waiting = connect("Q1ABC");
+    std::unique_ptr<TelnetSession> asking = connect("Q2ABC");
+    std::string requests;
+    for (int i = 0; i < 200; ++i) requests += "AT U\r\n";
+    EXPECT_TRUE(asking->sendBytes(requests));
+    EXPECT_FALSE(asking->readUntil("addresses as listed", kWait).empty());
+    server_->signal(signal);
+    ProgramResult result = server_->wait();
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_NE(result.standardError.find("korvan-session: stopped by "),
+              std::string::npos)
+        << result.standardError;
+    waiting->readUntilClosed(kWait);
+    EXPECT_TRUE(waiting->closed());
+    asking->readUntilClosed(kWait);
+    EXPECT_TRUE(asking->closed());
+    EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+  }
+}
+
+TEST(KorvanSessionListenUsageTest, AddressesAndCountsItCannotTakeAreRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* told;
+  } cases[] = {
+      {{"--listen", "127.0.0.1:65536"}, 2, "--listen takes PORT, ADDR:PORT"},
+      {{"--listen", "127.0.0.1:"}, 2, "--listen takes PORT, ADDR:PORT"},
+      {{"--listen", ":8000"}, 2, "--listen takes PORT, ADDR:PORT"},
+      {{"--listen", "::1:8000"}, 2, "--listen takes PORT, ADDR:PORT"},
+      {{"--listen", "0", "--max", "0"}, 2, "--max takes a whole number"},
+      {{"--listen", "0", "--max", "1001"}, 2, "--max takes a whole number"},
+      {{"--max", "5"}, 2, "--max is taken with --listen only"},
+      {{"--listen", "localhost:0"}, 1,
+       "localhost is no numeric IPv4 or IPv6 address"},
+      {{"--listen", "192.0.2.1:0"}, 1, "cannot listen on 192.0.2.1:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ProgramResult result =
+        testing::runProgram(builtProgram("korvan-session"), c.arguments, {});
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(
+        result.standardError.rfind(std::string("korvan-session: ") + c.told, 0),
+        0u)
+        << result.standardError;
+  }
+}
+
+}  // namespace
+}  // namespace korvan
