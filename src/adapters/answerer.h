@@ -3,8 +3,8 @@
 #ifndef KORVAN_ADAPTERS_ANSWERER_H_
 #define KORVAN_ADAPTERS_ANSWERER_H_
 
-#include <memory>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string_view>
 

@@ -79,9 +79,7 @@ std::optional<ListeningOptions> listeningOf(AdapterOptions& options,
 AnswererMaker korvanAnswerers(std::string_view bbsDirectory, HostAccess& host) {
   Text problem = host.enterDirectory(bbsDirectory);
   if (!problem.empty()) {
-    return [problem] {
-      return std::make_unique<UnavailableAnswerer>(problem);
-    };
+    return [problem] { return std::make_unique<UnavailableAnswerer>(problem); };
   }
   auto names = std::make_shared<ReplyNames>(host.processNumber());
   return [names]() -> std::unique_ptr<Answerer> {
@@ -118,8 +116,8 @@ int serveSessions(const ListeningOptions& listening,
     std::unique_ptr<ListeningServer> server = listenForConnections(
         listening, [&](std::string_view line) { report(Text(line) + "\n"); });
     report("listening on port " + std::to_string(server->port()) + "\n");
-    std::string stop = server->serve(
-        [&](StreamConnection& connection, std::string_view) {
+    std::string stop =
+        server->serve([&](StreamConnection& connection, std::string_view) {
           std::ostringstream sessionErrors;
           std::unique_ptr<Answerer> answerer = makeAnswerer();
           runSession(connection, *answerer, settings, sessionErrors);

@@ -35,6 +35,16 @@ class ThreadedServer : public ListeningServer {
   std::uint16_t port() const override { return socket_->port(); }
 
   std::string serve(const ConnectionService& service) override {
+    try {
+      return serveUntilStopped(service);
+    } catch (...) {
+      endAll();  // no thread outlives the service it was given
+      throw;
+    }
+  }
+
+ private:
+  std::string serveUntilStopped(const ConnectionService& service) {
     for (;;) {
       if (std::optional<std::string> stop = socket_->stopRequest()) {
         endAll();
@@ -52,7 +62,6 @@ class ThreadedServer : public ListeningServer {
     }
   }
 
- private:
   void start(std::unique_ptr<SocketConnection> connection,
              const ConnectionService& service) {
     auto served = std::make_unique<Served>();

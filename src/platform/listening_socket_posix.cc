@@ -56,7 +56,8 @@ std::string addressText(SocketAddress& address) {
   if (address.storage.ss_family == AF_INET6) {
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
     inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    return "[" + std::string(text) + "]:" + std::to_string(ntohs(v6->sin6_port));
+    return "[" + std::string(text) +
+           "]:" + std::to_string(ntohs(v6->sin6_port));
   }
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
   inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
@@ -117,8 +118,7 @@ class PosixListeningSocket : public ListeningSocket {
       std::chrono::milliseconds wait) override {
     pollfd watched[] = {{signals_->fd(), POLLIN, 0},
                         {listener_.get(), POLLIN, 0}};
-    int ready =
-        systemCalls().poll(watched, 2, static_cast<int>(wait.count()));
+    int ready = systemCalls().poll(watched, 2, static_cast<int>(wait.count()));
     if (ready < 0 && errno != EINTR) {
       throw ListeningFailure(withReason("cannot wait for connections", errno));
     }
@@ -137,16 +137,15 @@ class PosixListeningSocket : public ListeningSocket {
 
  private:
   void listenOn(SocketAddress& address, const std::string& shown) {
-    listener_ = UniqueFd(systemCalls().socket(
-        address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    listener_ = UniqueFd(systemCalls().socket(address.storage.ss_family,
+                                              SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!listener_.valid()) {
       throw ListeningFailure(withReason("cannot make a socket", errno));
     }
     int on = 1;
     systemCalls().setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, &on,
                              sizeof on);
-    if (systemCalls().bind(listener_.get(), address.get(), address.size) !=
-            0 ||
+    if (systemCalls().bind(listener_.get(), address.get(), address.size) != 0 ||
         systemCalls().listen(listener_.get(), kBacklog) != 0) {
       throw ListeningFailure(withReason("cannot listen on " + shown, errno));
     }

@@ -50,8 +50,8 @@ class KorvanSessionListenTest : public ::testing::Test {
     std::vector<std::string> words =
         commandLine(builtProgram("korvan-session"), arguments);
     std::vector<std::string> rest(words.begin() + 1, words.end());
-    server_ = std::make_unique<BackgroundProgram>(words[0], rest,
-                                                  ProgramOptions{});
+    server_ =
+        std::make_unique<BackgroundProgram>(words[0], rest, ProgramOptions{});
     ASSERT_TRUE(server_->waitForError("\n", 1)) << server_->standardError();
     const std::string& told = server_->standardError();
     ASSERT_EQ(told.rfind(kListening, 0), 0u) << told;
@@ -196,7 +196,8 @@ TEST(KorvanSessionListenUsageTest, AddressesAndCountsItCannotTakeAreRefused) {
       {{"--listen", "0", "--max", "0"}, 2, "--max takes a whole number"},
       {{"--listen", "0", "--max", "1001"}, 2, "--max takes a whole number"},
       {{"--max", "5"}, 2, "--max is taken with --listen only"},
-      {{"--listen", "localhost:0"}, 1,
+      {{"--listen", "localhost:0"},
+       1,
        "localhost is no numeric IPv4 or IPv6 address"},
       {{"--listen", "192.0.2.1:0"}, 1, "cannot listen on 192.0.2.1:0"},
   };
