@@ -9,12 +9,9 @@ set(KORVAN_SYSTEMD_DIR lib/systemd/system)
 # Every program, in one rule.
 install(TARGETS korvan korvan-wp korvan-callbook
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The adapters, where the build has them (not yet on Windows), with their
-# manual pages and the sessions' socket unit below.
-if(TARGET korvan_adapters)
-  install(TARGETS korvan-mail korvan-pg korvan-session
-          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+# The adapters, with their manual pages and the sessions' socket unit below.
+install(TARGETS korvan-mail korvan-pg korvan-session
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog are installed compressed (gzip -n: no name
 # or time stamp, so the same sources give the same package), as Debian
@@ -41,11 +38,9 @@ endfunction()
 korvan_install_manual_page(korvan 8)
 korvan_install_manual_page(korvan-wp 1)
 korvan_install_manual_page(korvan-callbook 8)
-if(TARGET korvan_adapters)
-  korvan_install_manual_page(korvan-mail 8)
-  korvan_install_manual_page(korvan-pg 8)
-  korvan_install_manual_page(korvan-session 8)
-endif()
+korvan_install_manual_page(korvan-mail 8)
+korvan_install_manual_page(korvan-pg 8)
+korvan_install_manual_page(korvan-session 8)
 
 # /usr/share/doc/korvan: the README, the copyright file and the changelog.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
@@ -77,11 +72,9 @@ list(APPEND korvan_configured_units korvan-wp-import@.service)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvan-wp-import@.path
               ${CMAKE_CURRENT_LIST_DIR}/korvan-wp-import@.timer
         DESTINATION ${KORVAN_SYSTEMD_DIR})
-if(TARGET korvan_adapters)
-  list(APPEND korvan_configured_units korvan-session@.service)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvan-session.socket
-          DESTINATION ${KORVAN_SYSTEMD_DIR})
-endif()
+list(APPEND korvan_configured_units korvan-session@.service)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/korvan-session.socket
+        DESTINATION ${KORVAN_SYSTEMD_DIR})
 install(CODE "
   set(KORVAN_INSTALLED_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   if(NOT IS_ABSOLUTE \"\${KORVAN_INSTALLED_BINDIR}\")

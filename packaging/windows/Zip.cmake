@@ -1,8 +1,10 @@
-# The Windows zip (cpack -G ZIP in a Windows build): korvan.exe, korvan-wp.exe
-# and korvan-callbook.exe at the top, the sample BBS directory in BBS\, the
+# The Windows zip (cpack -G ZIP in a Windows build): korvan.exe, korvan-wp.exe,
+# korvan-callbook.exe and BPQ32's adapters korvan-session.exe and
+# korvan-pg.exe at the top, the sample BBS directory in BBS\, the
 # sample callbook in CALLBOOK\, and README.TXT for the sysop. The programs
 # are linked statically and need nothing beside them.
-install(TARGETS korvan korvan-wp korvan-callbook RUNTIME DESTINATION .)
+install(TARGETS korvan korvan-wp korvan-callbook korvan-session korvan-pg
+        RUNTIME DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs/ DESTINATION BBS)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/callbook/ DESTINATION CALLBOOK)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.TXT DESTINATION .)

@@ -4,6 +4,10 @@
 #ifndef KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
 #define KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
 
+// Before windows.h, which would otherwise bring the old winsock.h.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+//
 #include <windows.h>
 // After windows.h, which it needs.
 #include <aclapi.h>
@@ -71,6 +75,32 @@ struct SystemCalls {
   decltype(&::GlobalMemoryStatusEx) globalMemoryStatus;
   // Directories.
   decltype(&::RemoveDirectoryW) removeDirectory;
+  // The adapters' host access and standard connection.
+  decltype(&::SetCurrentDirectoryW) setCurrentDirectory;
+  decltype(&::GetFullPathNameW) getFullPathName;
+  decltype(&::GetCurrentProcessId) getCurrentProcessId;
+  decltype(&::GetStdHandle) getStdHandle;
+  decltype(&::PeekNamedPipe) peekNamedPipe;
+  decltype(&::SetHandleInformation) setHandleInformation;
+  decltype(&::Sleep) sleep;
+  // Sockets, for the listening server.
+  decltype(&::WSAStartup) wsaStartup;
+  decltype(&::WSACleanup) wsaCleanup;
+  decltype(&::WSAGetLastError) wsaGetLastError;
+  decltype(&::WSASocketW) wsaSocket;
+  decltype(&::bind) bind;
+  decltype(&::listen) listen;
+  decltype(&::accept) accept;
+  decltype(&::select) select;
+  decltype(&::recv) recv;
+  decltype(&::send) send;
+  decltype(&::shutdown) shutdown;
+  decltype(&::closesocket) closeSocket;
+  decltype(&::getsockname) getSocketName;
+  decltype(&::setsockopt) setSocketOption;
+  decltype(&::ioctlsocket) ioctlSocket;
+  decltype(&::inet_pton) inetPton;
+  decltype(&::inet_ntop) inetNtop;
 };
 
 // The table in use. Tests may replace entries and must put them back
