@@ -4,14 +4,13 @@
 #ifndef KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
 #define KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
 
-// Before windows.h, which would otherwise bring the old winsock.h.
-#include <winsock2.h>
-#include <ws2tcpip.h>
-//
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need (WIN32_LEAN_AND_MEAN keeps the old
+// winsock.h out of it).
 #include <aclapi.h>
 #include <sddl.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 namespace korvan {
 
