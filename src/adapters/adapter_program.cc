@@ -1,5 +1,6 @@
 #include "adapters/adapter_program.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -18,6 +19,9 @@ constexpr std::size_t kHelpWidth = 76;
 constexpr int kUsageError = 2;
 
 constexpr std::uint64_t kLongestIdle = 86400;
+// Between an option and its value in a usage line, which is not wrapped
+// there, so that [--listen ADDR:PORT] stays on one line.
+constexpr char kOptionBlank = '\x1f';
 
 constexpr AdapterOption kBbsOption = {"bbs", "DIR"};
 
@@ -190,7 +194,8 @@ Text usageOf(const AdapterProgram& program) {
   Text synopsis;
   for (const AdapterOption& option : program.options) {
     synopsis.append(" [--").append(option.name);
-    if (!option.value.empty()) synopsis.append(" ").append(option.value);
+    if (!option.value.empty())
+      synopsis.append(1, kOptionBlank).append(option.value);
     synopsis.append("]");
   }
   if (!program.operands.empty()) synopsis.append(" ").append(program.operands);
@@ -202,6 +207,7 @@ Text usageOf(const AdapterProgram& program) {
   Text rest = usage.substr(firstEnd);
   usage.resize(firstEnd);
   if (!rest.empty()) usage += wrapped(rest, kUsageWidth, indent);
+  std::replace(usage.begin(), usage.end(), kOptionBlank, kBlank);
   return usage.append("       ")
       .append(program.name)
       .append(" --help | --version\n");

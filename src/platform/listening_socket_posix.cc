@@ -77,9 +77,7 @@ class PosixSocketConnection : public SocketConnection {
                         std::chrono::milliseconds sendLimit)
       : fd_(std::move(fd)),
         peer_(std::move(peer)),
-        stream_(fd_.get(), fd_.get(), -1) {
-    (void)sendLimit;
-  }
+        stream_(fd_.get(), fd_.get(), -1, sendLimit) {}
 
   Arrival receive(std::chrono::milliseconds wait, Text& bytes) override {
     return stream_.receive(wait, bytes);

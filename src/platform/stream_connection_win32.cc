@@ -13,7 +13,11 @@ constexpr DWORD kReadSize = 4096;
 
 }  // namespace
 
-std::unique_ptr<StreamConnection> standardStreamConnection() {
+// A program started for one user on Windows is given pipes or a console,
+// whose writes Windows does not bound: the send limit is the sockets' of
+// the listening server alone.
+std::unique_ptr<StreamConnection> standardStreamConnection(
+    std::chrono::milliseconds) {
   return std::make_unique<Win32StreamConnection>(
       systemCalls().getStdHandle(STD_INPUT_HANDLE),
       systemCalls().getStdHandle(STD_OUTPUT_HANDLE));

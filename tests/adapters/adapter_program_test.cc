@@ -15,6 +15,7 @@ TEST(AdapterProgramTest, TheUsageLinesComeFromTheOptionsTable) {
   EXPECT_EQ(usageOf(sessionProgram()),
             "Usage: korvan-session [--bbs DIR] [--idle SECONDS] [--no-call] "
             "[--cr]\n"
+            "                      [--listen ADDR:PORT] [--max N]\n"
             "       korvan-session --help | --version\n");
   EXPECT_EQ(usageOf(mailProgram()),
             "Usage: korvan-mail [--bbs DIR] [--mail-in FILE] SERVER-FILE\n"
