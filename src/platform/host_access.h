@@ -30,6 +30,11 @@ class HostAccess {
 // The machine this program runs on.
 std::unique_ptr<HostAccess> machineHostAccess();
 
+// From now on standard output takes the bytes written to it as they are, as
+// a host that passes a program's output to its user wants them: on Windows
+// the C runtime would otherwise write each LF as CR LF.
+void keepStandardOutputBytes();
+
 }  // namespace korvan
 
 #endif  // KORVAN_PLATFORM_HOST_ACCESS_H_

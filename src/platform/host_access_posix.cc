@@ -71,6 +71,9 @@ Text PosixHostAccess::absolutePath(std::string_view path) {
   return Text(here) + "/" + Text(path);
 }
 
+// A POSIX host writes the bytes as they are already.
+void keepStandardOutputBytes() {}
+
 unsigned long PosixHostAccess::processNumber() {
   return static_cast<unsigned long>(systemCalls().getpid());
 }

@@ -1,5 +1,8 @@
 #include "platform/host_access_win32.h"
 
+#include <fcntl.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform/dos_names_win32.h"
@@ -7,6 +10,8 @@
 
 namespace korvan {
 namespace {
+
+constexpr int kStandardOutput = 1;
 
 Text trouble(std::string_view what, std::string_view path) {
   Text text(what);
@@ -66,6 +71,11 @@ Text Win32HostAccess::absolutePath(std::string_view path) {
   if (got == 0 || got >= size) return Text(path);
   full.resize(got);
   return narrowName(full);
+}
+
+void keepStandardOutputBytes() {
+  std::fflush(stdout);
+  systemCalls().setMode(kStandardOutput, _O_BINARY);
 }
 
 unsigned long Win32HostAccess::processNumber() {

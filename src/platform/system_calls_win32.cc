@@ -65,6 +65,7 @@ constexpr SystemCalls kRealCalls = {
     ::PeekNamedPipe,
     ::SetHandleInformation,
     ::Sleep,
+    ::_setmode,
     ::WSAStartup,
     ::WSACleanup,
     ::WSAGetLastError,

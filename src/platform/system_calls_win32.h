@@ -4,6 +4,7 @@
 #ifndef KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
 #define KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
 
+#include <io.h>
 #include <windows.h>
 // After windows.h, which they need (WIN32_LEAN_AND_MEAN keeps the old
 // winsock.h out of it).
@@ -82,6 +83,7 @@ struct SystemCalls {
   decltype(&::PeekNamedPipe) peekNamedPipe;
   decltype(&::SetHandleInformation) setHandleInformation;
   decltype(&::Sleep) sleep;
+  decltype(&::_setmode) setMode;
   // Sockets, for the listening server.
   decltype(&::WSAStartup) wsaStartup;
   decltype(&::WSACleanup) wsaCleanup;

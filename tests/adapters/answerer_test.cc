@@ -7,6 +7,7 @@
 #include "driver/run_cycle.h"
 #include "platform/host_access.h"
 #include "platform/platform.h"
+#include "support/program_runner.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
@@ -78,6 +79,9 @@ TEST_F(KorvanAnswererTest, TheReplyIsTheRunCyclesReplyFileWhichIsThenRemoved) {
 // One process answers every request of a session: no run may leave a file
 // open behind it.
 TEST_F(KorvanAnswererTest, AnswersLeaveNoFileOpen) {
+  if (!testing::hostFacts().openFilesListed) {
+    GTEST_SKIP() << "this host does not list a program's open files";
+  }
   writeBbs("note");
   KorvanAnswerer answerer(platform_, 77);
   auto openFiles = [] {

@@ -28,20 +28,29 @@ const std::string kUnavailableLine = std::string(kUnavailable) + "\r\n";
 
 class KorvanPgTest : public ::testing::Test {
  protected:
+  // FBB's PG directory holds a link to the program; where the host makes
+  // none (Windows, where BPQ32 runs it), a copy.
   KorvanPgTest() {
     std::filesystem::create_directory(dir_.file("pg"));
-    testing::linkProgram(builtProgram("korvan-pg"), dir_.file("pg/korvan"));
+    if (testing::hostFacts().symbolicLinks) {
+      program_ = dir_.file("pg/korvan");
+      testing::linkProgram(builtProgram("korvan-pg"), program_);
+    } else {
+      program_ = dir_.file("pg/korvan-pg.exe");
+      std::filesystem::copy_file(builtProgram("korvan-pg"), program_);
+    }
   }
 
   ProgramResult pg(const std::vector<std::string>& arguments) {
     ProgramOptions options;
     options.directory = dir_.file("pg");
     options.environment["KORVAN_BBS"] = bbs_.path();
-    return runProgram(dir_.file("pg/korvan"), arguments, options);
+    return runProgram(program_, arguments, options);
   }
 
   AdapterBbs bbs_;
   TempDir dir_;  // the host's PG directory in it
+  std::string program_;
 };
 
 TEST_F(KorvanPgTest, EachRequestAtEachLevelGetsKorvansReplyByteForByte) {
@@ -128,16 +137,16 @@ TEST_F(KorvanPgTest, WhenKorvanCannotAnswerTheUserIsToldAndTheSysopWhy) {
       ProgramOptions options;
       options.directory = dir_.file("pg");
       options.environment["KORVAN_BBS"] = broken.path();
-      ProgramResult result =
-          runProgram(dir_.file("pg/korvan"),
-                     {"Q1ABC-0", level, "3616", "1", "AT", "U\r"}, options);
+      ProgramResult result = runProgram(
+          program_, {"Q1ABC-0", level, "3616", "1", "AT", "U\r"}, options);
       EXPECT_EQ(result.exitCode, 0);
       EXPECT_EQ(result.standardOutput, kUnavailableLine);
       EXPECT_EQ(
           result.standardError,
           "korvan-pg: korvan left no reply for Q1ABC's AT U: " + korvanSaid +
               "; users are told the service is not available (korvan "
-              "--check in the BBS directory tells what to mend)\n");
+              "--check in the BBS directory tells what to mend)" +
+              testing::hostFacts().textLineEnd);
       EXPECT_FALSE(broken.replyFileLeft());
     }
   }
@@ -147,8 +156,8 @@ TEST_F(KorvanPgTest, AMissingBbsDirectoryIsToldToTheUserAndTheSysop) {
   ProgramOptions options;
   options.directory = dir_.file("pg");
   options.environment["KORVAN_BBS"] = dir_.file("nowhere");
-  ProgramResult result = runProgram(
-      dir_.file("pg/korvan"), {"Q1ABC-0", "0", "3616", "1", "AT"}, options);
+  ProgramResult result =
+      runProgram(program_, {"Q1ABC-0", "0", "3616", "1", "AT"}, options);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, kUnavailableLine);
   EXPECT_NE(result.standardError.find("cannot enter the BBS directory " +
@@ -184,8 +193,8 @@ TEST_F(KorvanPgTest, TheBbsOptionWinsOverTheEnvironment) {
   options.directory = dir_.file("pg");
   options.environment["KORVAN_BBS"] = dir_.file("nowhere");
   ProgramResult result = runProgram(
-      dir_.file("pg/korvan"),
-      {"--bbs", bbs_.path(), "Q1ABC-0", "0", "3616", "1", "AT", "U"}, options);
+      program_, {"--bbs", bbs_.path(), "Q1ABC-0", "0", "3616", "1", "AT", "U"},
+      options);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, bbs_.korvanReply("<Q1ABC> *AT U"));
 }

@@ -79,6 +79,8 @@ struct HostFacts {
   bool posixPrograms = false;
   // runProgram applies ProgramOptions::fileLimit.
   bool openFileLimit = false;
+  // /proc/self/fd lists the files this program has open.
+  bool openFilesListed = false;
   // std::filesystem makes symbolic links.
   bool symbolicLinks = false;
   // Owners and permission bits (chown, chmod) decide who may use a file.

@@ -140,6 +140,7 @@ const HostFacts& hostFacts() {
   // One argument of execve holds up to 32 pages, its null byte included.
   static const HostFacts facts{.posixPrograms = true,
                                .openFileLimit = true,
+                               .openFilesListed = true,
                                .symbolicLinks = true,
                                .ownersAndModes = true,
                                .fullDevice = "/dev/full",

@@ -320,6 +320,7 @@ const HostFacts& hostFacts() {
   // writes "\n" to a text stream as "\r\n".
   static const HostFacts facts{.posixPrograms = false,
                                .openFileLimit = false,
+                               .openFilesListed = false,
                                .symbolicLinks = false,
                                .ownersAndModes = false,
                                .fullDevice = "",

@@ -17,6 +17,8 @@ namespace korvan {
 namespace {
 
 int run(const std::vector<std::string_view>& arguments) {
+  // What it writes goes to the user through the host, byte for byte.
+  keepStandardOutputBytes();
   const AdapterProgram& program = pgProgram();
   AdapterOptions options = readProgramOptions(program, arguments);
   if (!options.problem.empty()) {
