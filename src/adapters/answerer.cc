@@ -102,10 +102,10 @@ Answer KorvanAnswerer::answer(std::string_view callSign,
   KeptConsole console;
   Platform platform = platform_;
   platform.console = &console;
-  removeOnStop(replyFile);
+  if (removedOnStop_) removeOnStop(replyFile);
   runKorvan(platform, requestLineFor(name, callSign, request));
   Answer answer{takeReplyFile(replyFile), {}};
-  removeOnStop({});
+  if (removedOnStop_) removeOnStop({});
   if (!answer.reply) {
     answer.trouble = noReplyTrouble(callSign, request, console.lines());
   }

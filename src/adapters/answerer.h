@@ -73,9 +73,14 @@ class KorvanAnswerer : public Answerer {
  public:
   KorvanAnswerer(Platform& platform, unsigned long processNumber)
       : platform_(platform), ownNames_(processNumber), names_(ownNames_) {}
-  // With the reply names of the process, which other answerers share.
+  // With the reply names of the process, which other answerers share at
+  // once: a program that serves several users stops only once each run has
+  // ended and taken its reply file, so no signal needs to remove one.
   KorvanAnswerer(Platform& platform, ReplyNames& names)
-      : platform_(platform), ownNames_(0), names_(names) {}
+      : platform_(platform),
+        ownNames_(0),
+        names_(names),
+        removedOnStop_(false) {}
   Answer answer(std::string_view callSign, const Request& request) override;
 
  private:
@@ -84,6 +89,7 @@ class KorvanAnswerer : public Answerer {
   Platform& platform_;
   ReplyNames ownNames_;
   ReplyNames& names_;
+  bool removedOnStop_ = true;
   bool swept_ = false;
 };
 
