@@ -2,7 +2,7 @@
 // listens on a loopback port the system picks (it tells which on standard
 // error) and serves each TCP connection as one session, beside the others.
 // Each reply must be the reply file korvan.exe writes for the same request.
-// The program is stopped by its process handle: a test program has no
+// The program is ended at once by its process handle: a test program has no
 // console to send it Ctrl-C through.
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -11,22 +11,22 @@
 #include <windows.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
-#include "e2e/running_callbook_win32.h"
-#include "support/program_start_win32.h"
+#include "support/background_program.h"
 
 namespace korvan {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::AdapterBbs;
+using testing::BackgroundProgram;
 using testing::builtProgram;
-using testing::ErrorReader;
 
 constexpr auto kWait = 20s;
 constexpr std::string_view kListening = "korvan-session: listening on port ";
@@ -124,12 +124,10 @@ class KorvanSessionListenWin32Test : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (process_ != nullptr) {
-      TerminateProcess(process_, 1);
-      WaitForSingleObject(process_, INFINITE);
-      CloseHandle(process_);
+    if (server_) {
+      server_->signal(SIGTERM);
+      server_->wait();
     }
-    errors_.reset();
     WSACleanup();
   }
 
@@ -137,20 +135,10 @@ class KorvanSessionListenWin32Test : public ::testing::Test {
     std::vector<std::string> arguments = {"--listen", "127.0.0.1:0", "--bbs",
                                           bbs_.path()};
     arguments.insert(arguments.end(), more.begin(), more.end());
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
-    HANDLE null = testing::openNullDevice();
-    process_ = testing::startProgram(builtProgram("korvan-session"), arguments,
-                                     bbs_.directory().options(),
-                                     {null, null, writeEnd});
-    CloseHandle(null);
-    CloseHandle(writeEnd);
-    errors_ = std::make_unique<ErrorReader>(readEnd);
-    ASSERT_NE(process_, nullptr);
-    ASSERT_TRUE(errors_->waitFor("\n", std::chrono::seconds(20)))
-        << errors_->text();
-    std::string told = errors_->text();
+    server_ = std::make_unique<BackgroundProgram>(
+        builtProgram("korvan-session"), arguments, bbs_.directory().options());
+    ASSERT_TRUE(server_->waitForError("\n")) << server_->standardError();
+    std::string told = server_->standardError();
     ASSERT_EQ(told.rfind(kListening, 0), 0u) << told;
     port_ = std::stoi(told.substr(kListening.size()));
   }
@@ -170,8 +158,7 @@ class KorvanSessionListenWin32Test : public ::testing::Test {
   }
 
   AdapterBbs bbs_;
-  HANDLE process_ = nullptr;
-  std::unique_ptr<ErrorReader> errors_;
+  std::unique_ptr<BackgroundProgram> server_;
   int port_ = 0;
 };
 
@@ -235,9 +222,8 @@ TEST_F(KorvanSessionListenWin32Test, AConnectionOverMaxIsClosedAndOthersGoOn) {
   third.sendBytes("Q3ABC\r\nAT\r\n");
   EXPECT_EQ(third.readUntilClosed(), "");
   EXPECT_TRUE(third.closed());
-  EXPECT_TRUE(errors_->waitFor("is closed: 2 connections are served",
-                               std::chrono::seconds(20)))
-      << errors_->text();
+  EXPECT_TRUE(server_->waitForError("is closed: 2 connections are served"))
+      << server_->standardError();
   expectReply(*first, "AT\r\n", bbs_.korvanReply("<Q1ABC> *AT"));
   EXPECT_TRUE(second->sendBytes("Q\r\n"));
   EXPECT_EQ(second->readUntilClosed(), "");
