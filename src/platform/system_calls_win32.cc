@@ -61,7 +61,6 @@ constexpr SystemCalls kRealCalls = {
     ::SetCurrentDirectoryW,
     ::GetFullPathNameW,
     ::GetCurrentProcessId,
-    ::GetStdHandle,
     ::PeekNamedPipe,
     ::SetHandleInformation,
     ::Sleep,

@@ -79,7 +79,6 @@ struct SystemCalls {
   decltype(&::SetCurrentDirectoryW) setCurrentDirectory;
   decltype(&::GetFullPathNameW) getFullPathName;
   decltype(&::GetCurrentProcessId) getCurrentProcessId;
-  decltype(&::GetStdHandle) getStdHandle;
   decltype(&::PeekNamedPipe) peekNamedPipe;
   decltype(&::SetHandleInformation) setHandleInformation;
   decltype(&::Sleep) sleep;
