@@ -1,8 +1,8 @@
 #include "platform/dos_names_win32.h"
 
-#include <windows.h>
-
 #include <vector>
+
+#include "platform/system_calls_win32.h"
 
 namespace korvan {
 
@@ -10,31 +10,33 @@ bool hostHasDrives() { return true; }
 
 std::wstring wideName(std::string_view name) {
   if (name.empty()) return {};
-  int size = MultiByteToWideChar(CP_ACP, 0, name.data(),
-                                 static_cast<int>(name.size()), nullptr, 0);
+  int size = systemCalls().multiByteToWideChar(
+      CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
-                      wide.data(), size);
+  systemCalls().multiByteToWideChar(
+      CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
   return wide;
 }
 
 std::string narrowName(std::wstring_view name) {
   if (name.empty()) return {};
-  int size =
-      WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
-                          nullptr, 0, nullptr, nullptr);
+  int size = systemCalls().wideCharToMultiByte(CP_ACP, 0, name.data(),
+                                               static_cast<int>(name.size()),
+                                               nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
-                      narrow.data(), size, nullptr, nullptr);
+  systemCalls().wideCharToMultiByte(CP_ACP, 0, name.data(),
+                                    static_cast<int>(name.size()),
+                                    narrow.data(), size, nullptr, nullptr);
   return narrow;
 }
 
 std::wstring directoryHolding(const std::wstring& name) {
-  DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  DWORD size = systemCalls().getFullPathName(name.c_str(), 0, nullptr, nullptr);
   if (size == 0) return {};
   std::vector<wchar_t> full(size);
   wchar_t* filePart = nullptr;
-  DWORD length = GetFullPathNameW(name.c_str(), size, full.data(), &filePart);
+  DWORD length =
+      systemCalls().getFullPathName(name.c_str(), size, full.data(), &filePart);
   if (length == 0 || length >= size || filePart == nullptr) return {};
   return std::wstring(full.data(), filePart);
 }

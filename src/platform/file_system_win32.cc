@@ -98,7 +98,7 @@ void takeTurn(HANDLE handle) {
         return GetLastError() == ERROR_LOCK_VIOLATION ? TurnTry::kBusy
                                                       : TurnTry::kNoLocks;
       },
-      [] { Sleep(kAppendLockPauseMilliseconds); });
+      [] { systemCalls().sleep(kAppendLockPauseMilliseconds); });
 }
 
 std::optional<std::uint64_t> firstCtrlZNearEnd(HANDLE handle,
@@ -291,7 +291,7 @@ Text Win32FileSystem::findNormalFile(std::string_view name) {
   WIN32_FIND_DATAW found;
   HANDLE search = systemCalls().findFirstFile(wideName(name).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return {};
-  FindClose(search);
+  systemCalls().findClose(search);
   constexpr DWORD kNotNormal = FILE_ATTRIBUTE_DIRECTORY |
                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_DEVICE;

@@ -108,7 +108,7 @@ HANDLE UniqueHandle::release() {
 }
 
 std::string currentUserSid() {
-  std::vector<std::uint8_t> user = tokenUser(GetCurrentProcess());
+  std::vector<std::uint8_t> user = tokenUser(systemCalls().getCurrentProcess());
   PSID sid = userOf(user);
   char* text = nullptr;
   if (sid == nullptr || !systemCalls().convertSidToStringSid(sid, &text))
@@ -136,7 +136,7 @@ std::string ownPipeSecurity() {
 }
 
 bool userIsTrusted(PSID user) {
-  std::vector<std::uint8_t> self = tokenUser(GetCurrentProcess());
+  std::vector<std::uint8_t> self = tokenUser(systemCalls().getCurrentProcess());
   PSID own = userOf(self);
   return (own != nullptr && systemCalls().equalSid(user, own)) ||
          systemCalls().isWellKnownSid(user, WinLocalSystemSid);

@@ -19,7 +19,8 @@ HANDLE handleOf(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 }  // namespace
 
 Handle standardOutput() {
-  return reinterpret_cast<Handle>(GetStdHandle(STD_OUTPUT_HANDLE));
+  return reinterpret_cast<Handle>(
+      systemCalls().getStdHandle(STD_OUTPUT_HANDLE));
 }
 
 Error writeAll(Handle handle, const char* bytes, std::size_t size) {
@@ -56,12 +57,12 @@ void remove(const std::string& temporary) {
 
 Text reason(Error error) {
   char* text = nullptr;
-  DWORD size = FormatMessageA(
+  DWORD size = systemCalls().formatMessage(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
           FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   Text words = size > 0 ? Text(text, size) : "error " + std::to_string(error);
-  if (text != nullptr) LocalFree(text);
+  if (text != nullptr) systemCalls().localFree(text);
   while (!words.empty() && (words.back() == '\n' || words.back() == '\r' ||
                             words.back() == '.')) {
     words.pop_back();
@@ -79,8 +80,8 @@ Temporary makeTemporaryBeside(const std::string& target) {
   Temporary temporary;
   for (int i = 0; i < kTemporaryNameTries; ++i) {
     std::string name = target + ".korvan-wp-" +
-                       std::to_string(GetCurrentProcessId()) + "-" +
-                       std::to_string(i) + ".tmp";
+                       std::to_string(systemCalls().getCurrentProcessId()) +
+                       "-" + std::to_string(i) + ".tmp";
     HANDLE handle = systemCalls().createFile(
         wideName(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
         FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -100,9 +101,9 @@ Temporary makeTemporaryBeside(const std::string& target) {
 
 bool standardOutputIsTerminal() {
   DWORD mode = 0;
-  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE handle = systemCalls().getStdHandle(STD_OUTPUT_HANDLE);
   return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-         GetConsoleMode(handle, &mode) != 0;
+         systemCalls().getConsoleMode(handle, &mode) != 0;
 }
 
 }  // namespace korvan

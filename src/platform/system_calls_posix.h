@@ -1,6 +1,11 @@
 // The POSIX calls behind the platform services, reachable through one table
 // so that a test can make, say, the third write fail with ENOSPC. The
-// platform code reaches the host system only through this table.
+// platform code reaches the host system only through this table. What stays
+// outside it asks nothing of the host: errno (the error of the entry just
+// called), and library functions that only compute or fill memory, such as
+// strerror, snprintf, sigemptyset/sigaddset, the posix_spawn attribute and
+// file-action setup (posix_spawnp itself is the spawn entry), htons/ntohs and
+// inet_pton/inet_ntop.
 #ifndef KORVAN_PLATFORM_SYSTEM_CALLS_POSIX_H_
 #define KORVAN_PLATFORM_SYSTEM_CALLS_POSIX_H_
 

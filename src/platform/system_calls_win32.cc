@@ -82,6 +82,10 @@ constexpr SystemCalls kRealCalls = {
     ::ioctlsocket,
     ::inet_pton,
     ::inet_ntop,
+    ::FormatMessageA,
+    ::MultiByteToWideChar,
+    ::WideCharToMultiByte,
+    ::GetCurrentProcess,
 };
 
 SystemCalls calls = kRealCalls;

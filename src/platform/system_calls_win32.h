@@ -1,6 +1,10 @@
 // The Win32 calls behind the file, pipe and process services, reachable
 // through one table so that a test can make, say, the third WriteFile fail
-// with ERROR_DISK_FULL.
+// with ERROR_DISK_FULL. The platform code reaches the host system only
+// through this table. Two kinds of call stay outside it, as they ask nothing
+// of the host: GetLastError (and nothing else) reads the error of the entry
+// just called, as errno does on POSIX; byte-order helpers (htons, ntohs) and
+// the C library's formatting (snprintf) are plain computation.
 #ifndef KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
 #define KORVAN_PLATFORM_SYSTEM_CALLS_WIN32_H_
 
@@ -101,6 +105,13 @@ struct SystemCalls {
   decltype(&::ioctlsocket) ioctlSocket;
   decltype(&::inet_pton) inetPton;
   decltype(&::inet_ntop) inetNtop;
+  // The host's texts: its error messages and the conversion between its
+  // code page and UTF-16 names.
+  decltype(&::FormatMessageA) formatMessage;
+  decltype(&::MultiByteToWideChar) multiByteToWideChar;
+  decltype(&::WideCharToMultiByte) wideCharToMultiByte;
+  // The process's own handle.
+  decltype(&::GetCurrentProcess) getCurrentProcess;
 };
 
 // The table in use. Tests may replace entries and must put them back
