@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "callbook/callbook.h"
 #include "check/error_log_entries.h"
@@ -302,23 +303,34 @@ class BbsDirectoryCheck {
     }
   }
 
+  // Reads the named file through read; false, once it is said to be a
+  // problem of subject, when that fails.
+  bool readOrReport(
+      const Text& name, const std::string& subject,
+      const std::function<void(int handle, std::uint64_t length)>& read) {
+    try {
+      readOpenFile(fileSystem_, name, read);
+      return true;
+    } catch (const RunError& error) {
+      say(Verdict::kProblem, subject,
+          "cannot be read: " + failureWords(error.number()));
+      return false;
+    }
+  }
+
   // A host's own file named as the white pages; true when it is one (and
   // that is reported).
   bool reportForeignForm(const Text& name, const std::string& hostPath,
                          const std::string& subject) {
     std::string head;
     std::uint64_t length = 0;
-    try {
-      int handle = fileSystem_.open(name, FileAccess::kRead);
-      length = fileSystem_.length(handle);
-      head.resize(std::min<std::uint64_t>(length, kFormSampleSize));
-      head.resize(fileSystem_.readAt(handle, 0, head.data(), head.size()));
-      fileSystem_.close(handle);
-    } catch (const RunError& error) {
-      say(Verdict::kProblem, subject,
-          "cannot be read: " + failureWords(error.number()));
-      return true;
-    }
+    bool read =
+        readOrReport(name, subject, [&](int handle, std::uint64_t fileLength) {
+          length = fileLength;
+          head.resize(std::min<std::uint64_t>(length, kFormSampleSize));
+          head.resize(fileSystem_.readAt(handle, 0, head.data(), head.size()));
+        });
+    if (!read) return true;
     std::optional<ForeignForm> form = recogniseForeignForm(head, length);
     if (!form) return false;
     say(Verdict::kProblem, subject,
@@ -372,16 +384,12 @@ class BbsDirectoryCheck {
     std::uint64_t length = 0;
     std::uint64_t current = 0;
     RecordOddities oddities;
-    try {
-      int handle = fileSystem_.open(name, FileAccess::kRead);
-      length = fileSystem_.length(handle);
-      current = countCurrentRecords(handle, length, oddities);
-      fileSystem_.close(handle);
-    } catch (const RunError& error) {
-      say(Verdict::kProblem, subject,
-          "cannot be read: " + failureWords(error.number()));
-      return;
-    }
+    bool read =
+        readOrReport(name, subject, [&](int handle, std::uint64_t fileLength) {
+          length = fileLength;
+          current = countCurrentRecords(handle, length, oddities);
+        });
+    if (!read) return;
     std::uint64_t whole = length / kRecordSize;
     std::string finding =
         std::to_string(whole) + " records of " + std::to_string(kRecordSize) +

@@ -21,4 +21,17 @@ void readWholeFile(FileSystem& fileSystem, std::string_view name,
   fileSystem.close(handle);
 }
 
+void readOpenFile(
+    FileSystem& fileSystem, std::string_view name,
+    const std::function<void(int handle, std::uint64_t length)>& read) {
+  int handle = fileSystem.open(name, FileAccess::kRead);
+  try {
+    read(handle, fileSystem.length(handle));
+  } catch (...) {
+    fileSystem.closeQuietly(handle);
+    throw;
+  }
+  fileSystem.close(handle);
+}
+
 }  // namespace korvan

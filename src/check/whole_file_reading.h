@@ -3,6 +3,7 @@
 #ifndef KORVAN_CHECK_WHOLE_FILE_READING_H_
 #define KORVAN_CHECK_WHOLE_FILE_READING_H_
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -14,6 +15,12 @@ namespace korvan {
 // it. Raises what the file system raises.
 void readWholeFile(FileSystem& fileSystem, std::string_view name,
                    const std::function<void(std::string_view block)>& take);
+
+// Opens the named file to read, hands its handle and length to read, and
+// closes it, also when read raises. Raises what the file system raises.
+void readOpenFile(
+    FileSystem& fileSystem, std::string_view name,
+    const std::function<void(int handle, std::uint64_t length)>& read);
 
 }  // namespace korvan
 
