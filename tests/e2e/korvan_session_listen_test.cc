@@ -3,9 +3,9 @@
 // error) and serves each TCP connection as one session, beside the others.
 // Each reply must be the reply file korvan writes for the same request.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,7 +160,14 @@ TEST_F(KorvanSessionListenTest, TheSessionsKeepTheIdleLimitOfOneUnderInetd) {
 }
 
 TEST_F(KorvanSessionListenTest, StopSignalsEndEverySessionAndTheProgram) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  if (!testing::hostFacts().stopSignalsCaught) {
+    GTEST_SKIP() << "this host ends a program at once on SIGTERM and SIGINT";
+  }
+  std::vector<int> stops = {SIGTERM, SIGINT};
+#ifdef SIGHUP
+  stops.push_back(SIGHUP);
+#endif
+  for (int signal : stops) {
     SCOPED_TRACE(signal);
     startServer();
     std::unique_ptr<TelnetSession> waiting = connect("Q1ABC");

@@ -81,6 +81,9 @@ struct HostFacts {
   bool openFileLimit = false;
   // /proc/self/fd lists the files this program has open.
   bool openFilesListed = false;
+  // A program may catch the SIGTERM and SIGINT that BackgroundProgram sends
+  // (on Windows they end it at once).
+  bool stopSignalsCaught = false;
   // std::filesystem makes symbolic links.
   bool symbolicLinks = false;
   // Owners and permission bits (chown, chmod) decide who may use a file.

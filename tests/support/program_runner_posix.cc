@@ -141,6 +141,7 @@ const HostFacts& hostFacts() {
   static const HostFacts facts{.posixPrograms = true,
                                .openFileLimit = true,
                                .openFilesListed = true,
+                               .stopSignalsCaught = true,
                                .symbolicLinks = true,
                                .ownersAndModes = true,
                                .fullDevice = "/dev/full",

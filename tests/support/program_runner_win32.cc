@@ -321,6 +321,7 @@ const HostFacts& hostFacts() {
   static const HostFacts facts{.posixPrograms = false,
                                .openFileLimit = false,
                                .openFilesListed = false,
+                               .stopSignalsCaught = false,
                                .symbolicLinks = false,
                                .ownersAndModes = false,
                                .fullDevice = "",

@@ -3,10 +3,12 @@
 // until an expected text arrives. Every wait has a deadline, so a test never
 // hangs on a host that stays silent. Telnet negotiation from the host is
 // dropped from the output and never answered (a plain line-mode client).
+// The sockets are the host's (telnet_session_posix.cc, _win32.cc).
 #ifndef KORVAN_TESTS_SUPPORT_TELNET_SESSION_H_
 #define KORVAN_TESTS_SUPPORT_TELNET_SESSION_H_
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,7 +55,9 @@ class TelnetSession {
   bool receive(std::chrono::steady_clock::time_point deadline);
   void appendWithoutNegotiation(const char* bytes, std::size_t size);
 
-  int socket_ = -1;
+  // The host's socket (a descriptor or a SOCKET handle), or kNoSocket.
+  static constexpr std::intptr_t kNoSocket = -1;
+  std::intptr_t socket_ = kNoSocket;
   bool closed_ = false;
   std::string pending_;
   // Bytes of a negotiation cut in two by the network, kept for the next
