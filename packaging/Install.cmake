@@ -42,7 +42,8 @@ korvan_install_manual_page(korvan-mail 8)
 korvan_install_manual_page(korvan-pg 8)
 korvan_install_manual_page(korvan-session 8)
 
-# /usr/share/doc/korvan: the README, the copyright file and the changelog.
+# /usr/share/doc/korvan: the README, the copyright file, the changelog and
+# the sysop's guides the README links to (docs/).
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in
                ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
 korvan_compress(${PROJECT_BINARY_DIR}/packaging/changelog
@@ -51,6 +52,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md
               ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
               ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${KORVAN_DOC_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${KORVAN_DOC_DIR})
 
 # The sample BBS directory is installed as it is committed, CR LF line ends
 # included; try-request.sh is left out, as it runs from the source tree.

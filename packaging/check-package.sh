@@ -130,6 +130,7 @@ mapfile -t files < <(while read -r path; do
 done <"$scratch/files.list")
 for path in /usr/bin/korvan /usr/bin/korvan-wp /usr/share/man/man8/korvan.8.gz \
   /usr/share/man/man1/korvan-wp.1.gz /usr/share/doc/korvan/README.md \
+  /usr/share/doc/korvan/docs/fbb.md /usr/share/doc/korvan/docs/sysop.md \
   /usr/share/doc/korvan/copyright /usr/share/doc/korvan/changelog.gz \
   /usr/share/doc/korvan/examples/bbs/KORVAN.CFG \
   /usr/share/doc/korvan/examples/bbs/WP.DAT \
