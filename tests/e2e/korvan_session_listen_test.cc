@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapters/request_words.h"
@@ -157,6 +158,38 @@ TEST_F(KorvanSessionListenTest, TheSessionsKeepTheIdleLimitOfOneUnderInetd) {
   EXPECT_TRUE(server_->waitForError(
       "korvan-session: session ended: no line within the idle limit"));
   EXPECT_TRUE(server_->running());
+}
+
+// A user who sends request after request and never reads is left once a
+// reply has waited the idle limit to be taken, as under inetd, and holds up
+// no other user meanwhile.
+TEST_F(KorvanSessionListenTest, AUserWhoNeverReadsIsLeftAndHoldsNobodyUp) {
+  startServer({"--idle", "2"});
+  TelnetSession reader(port_, kWait, 2048);
+  ASSERT_TRUE(reader.connected());
+  EXPECT_TRUE(reader.sendBytes("Q1ABC\r\n"));
+  EXPECT_EQ(reader.readUntil(kHintLine, kWait), kHintLine);
+  std::string requests;
+  for (int i = 0; i < 10000; ++i) requests += "TO\r\n";
+  EXPECT_TRUE(reader.sendBytes(requests));
+  // While the reader's session waits for room to send, another is served.
+  std::this_thread::sleep_for(1s);
+  std::unique_ptr<TelnetSession> other = connect("Q2ABC");
+  expectReply(*other, "AT U\r\n", bbs_.korvanReply("<Q2ABC> *AT U"));
+  // Only past the idle limit is anything read: what the buffers held, then
+  // the end.
+  std::this_thread::sleep_for(3s);
+  std::string replies = reader.readUntilClosed(kWait);
+  EXPECT_TRUE(reader.closed());
+  std::size_t answered = 0;
+  for (std::size_t at = 0;
+       (at = replies.find("addresses as listed", at)) != std::string::npos;
+       ++at) {
+    ++answered;
+  }
+  EXPECT_GT(answered, 0u);
+  EXPECT_LT(answered, 1000u);
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
 }
 
 TEST_F(KorvanSessionListenTest, StopSignalsEndEverySessionAndTheProgram) {

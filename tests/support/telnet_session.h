@@ -21,8 +21,11 @@ int freeLoopbackPort();
 
 class TelnetSession {
  public:
-  // Connects to 127.0.0.1:port; connected() tells whether it worked.
-  TelnetSession(int port, std::chrono::milliseconds timeout);
+  // Connects to 127.0.0.1:port; connected() tells whether it worked. A
+  // receive buffer above 0 is the socket's, as a user who reads little
+  // keeps it small.
+  TelnetSession(int port, std::chrono::milliseconds timeout,
+                int receiveBuffer = 0);
   ~TelnetSession();
   TelnetSession(TelnetSession&& other) noexcept;
   TelnetSession& operator=(TelnetSession&&) = delete;

@@ -33,9 +33,12 @@ int millisecondsUntil(Clock::time_point deadline) {
 }
 
 // Connects without blocking past the deadline; the socket or -1.
-int connectBefore(int port, Clock::time_point deadline) {
+int connectBefore(int port, Clock::time_point deadline, int receiveBuffer) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
+  if (receiveBuffer > 0) {
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  }
   sockaddr_in address = loopback(port);
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
     return fd;
@@ -68,8 +71,9 @@ int freeLoopbackPort() {
   return ntohs(address.sin_port);
 }
 
-TelnetSession::TelnetSession(int port, std::chrono::milliseconds timeout)
-    : socket_(connectBefore(port, Clock::now() + timeout)) {}
+TelnetSession::TelnetSession(int port, std::chrono::milliseconds timeout,
+                             int receiveBuffer)
+    : socket_(connectBefore(port, Clock::now() + timeout, receiveBuffer)) {}
 
 TelnetSession::~TelnetSession() {
   if (socket_ >= 0) close(static_cast<int>(socket_));

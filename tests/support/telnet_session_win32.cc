@@ -46,9 +46,14 @@ bool startSockets() {
 
 // Connects (a loopback connection is made at once or refused); the socket
 // or kNoSocket.
-std::intptr_t connectTo(int port) {
+std::intptr_t connectTo(int port, int receiveBuffer) {
   SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (socket == INVALID_SOCKET) return -1;
+  if (receiveBuffer > 0) {
+    setsockopt(socket, SOL_SOCKET, SO_RCVBUF,
+               reinterpret_cast<const char*>(&receiveBuffer),
+               sizeof receiveBuffer);
+  }
   sockaddr_in address = loopback(port);
   if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) !=
       0) {
@@ -76,8 +81,9 @@ int freeLoopbackPort() {
   return ntohs(address.sin_port);
 }
 
-TelnetSession::TelnetSession(int port, std::chrono::milliseconds)
-    : socket_(startSockets() ? connectTo(port) : kNoSocket) {}
+TelnetSession::TelnetSession(int port, std::chrono::milliseconds,
+                             int receiveBuffer)
+    : socket_(startSockets() ? connectTo(port, receiveBuffer) : kNoSocket) {}
 
 TelnetSession::~TelnetSession() {
   if (socket_ != kNoSocket) {
