@@ -1,4 +1,4 @@
-// korvan-session and korvan-pg under the real LinBPQ, set up as the README
+// korvan-session and korvan-pg under the real LinBPQ, set up as docs/bpq.md
 // tells a BPQ sysop: the session as the application KORVAN on a CMDPORT in
 // TRANS mode (korvan-session --cr, served as inetd serves it), korvan-pg as
 // the PG program KORVAN through the wrapper in PG/. A telnet user at the
@@ -36,7 +36,7 @@ using testing::TempDir;
 const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
 const std::string kBackAtNode = "Returned to Node BPQNOD:Q1BPQ\r\n";
 
-// PG/korvan as the README gives it, for this test's programs and BBS
+// PG/korvan as docs/bpq.md gives it, for this test's programs and BBS
 // directory.
 std::string pgWrapper(const std::string& bbsDirectory) {
   return "#!/bin/sh\n"
