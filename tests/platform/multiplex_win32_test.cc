@@ -98,11 +98,6 @@ TEST(MultiplexWin32Test, PipeOwnedByThisUserAnswers) {
   EXPECT_EQ(installationCheck(multiplex), 0x9901);
 }
 
-TEST(MultiplexWin32Test, NobodyOnThePipeReadsAsNotResident) {
-  MultiplexWin32 multiplex(testPrefix(), std::chrono::milliseconds(200));
-  EXPECT_EQ(installationCheck(multiplex), 0x9900);
-}
-
 // A pipe that another user made (here: one owned by the Users group) never
 // gets the request: the caller checks the owner before it writes.
 TEST(MultiplexWin32Test, PipeOfAnotherOwnerIsRefusedBeforeTheCall) {

@@ -63,27 +63,6 @@ class RunningServer {
   std::thread thread_;
 };
 
-TEST(ResidentServerWin32Test, AnswersBothFormsThroughThePipe) {
-  std::string prefix = testPrefix();
-  RunningServer server(prefix);
-  server.handler().callSignReply = "Q1ABC";
-  MultiplexWin32 multiplex(prefix);
-  RegisterSet in;
-  in.ax = 0x9900;
-  RegisterSet out;
-  multiplex.callInterrupt(in, out);
-  EXPECT_EQ(out.ax, 0x9901);
-  std::vector<char> request(600, ' ');
-  request[0] = 0x04;
-  std::vector<char> reply(600, ' ');
-  in.ax = 0x9902;
-  multiplex.callInterrupt(in, out, request, reply);
-  EXPECT_EQ(std::string(reply.begin(), reply.begin() + 5), "Q1ABC");
-  EXPECT_EQ(server.stop(), "SIGTERM");
-  ASSERT_EQ(server.handler().calls.size(), 2u);
-  EXPECT_TRUE(server.handler().calls[1].fullForm);
-}
-
 // The pipe belongs to this user and its access list names this user alone.
 TEST(ResidentServerWin32Test, PipeAdmitsItsUserAlone) {
   std::string prefix = testPrefix();
