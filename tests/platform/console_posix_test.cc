@@ -1,5 +1,6 @@
-// The console on a real pseudo-terminal and on a pipe: control sequences
-// only on a terminal that answers the cursor query, message texts always.
+// The console on a real pseudo-terminal: control sequences only on a
+// terminal that answers the cursor query, message texts always. Where no
+// terminal is, console_test.cc holds for every host.
 #include "platform/console_posix.h"
 
 #include <fcntl.h>
@@ -53,22 +54,6 @@ class PseudoTerminal {
   int master_ = -1;
   int slave_ = -1;
 };
-
-TEST(PosixConsoleTest, APipeGetsTheTextsAndNoControlByte) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  {
-    PosixConsole console(ends[1]);
-    EXPECT_EQ(console.cursor(), std::nullopt);
-    console.bell();
-    console.clearScreen();
-    console.placeCursor({12, 12});
-    console.writeLine("Execution Error # 53  File NOT found");
-  }
-  close(ends[1]);
-  EXPECT_EQ(drain(ends[0], 1000), "Execution Error # 53  File NOT found\n");
-  close(ends[0]);
-}
 
 TEST(PosixConsoleTest, ATerminalThatAnswersGetsTheSequences) {
   PseudoTerminal terminal;
