@@ -1,7 +1,6 @@
 #include "whitepages/whitepages_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
