@@ -6,6 +6,7 @@
 // fbb is not installed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
 #include "support/fbb_host.h"
+#include "support/program_runner.h"
 
 namespace korvan {
 namespace {
@@ -35,6 +37,17 @@ std::string callsIn(const FbbHost& host) {
     calls += " " + entry.callSign + "@" + entry.homeBbs;
   }
   return calls + "\n";
+}
+
+// How KORVAN.CFG names a file of the test's tree: by its absolute path, as
+// a sysop names FBB's. Under qemu-user, whose -L prefix stands in for "/"
+// when korvan lists it to match a name's letter case, the tree's top
+// directory is not found there; there the name is relative to the BBS
+// directory, which korvan resolves the same way.
+std::string configuredName(const std::filesystem::path& file,
+                           const BbsDirectory& bbs) {
+  if (testing::targetEmulator().empty()) return file.string();
+  return std::filesystem::relative(file, bbs.path()).string();
 }
 
 TEST(KorvanWpFbbTest, WhitePagesFbbBuiltFromABulletinAreListed) {
@@ -144,7 +157,7 @@ TEST(KorvanWpFbbTest, WhitePagesFbbBuiltFromABulletinAreListed) {
 
   // The sysop's mistake: FBB's own file on line 2. The check tells it from
   // its bytes and names the import above.
-  std::string own = host.whitePagesFile().string();
+  std::string own = configuredName(host.whitePagesFile(), bbs);
   bbs.writeConfiguration(" ", own, own, "");
   ProgramResult check = bbs.korvanWithArguments({"--check"});
   EXPECT_EQ(check.exitCode, 1);

@@ -111,7 +111,10 @@ TEST_F(KorvanWpPosixTest, AFileThisUserMayNotReadIsRefusedWithTheReason) {
       GTEST_SKIP() << "no setpriv to run as another user";
     }
     chmod(dir_.path().c_str(), 0777);
-    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+    prefix = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const std::string& word : testing::commandLine(program, {})) {
+      prefix.push_back(word);
+    }
     program = "/usr/bin/setpriv";
   } else {
     chmod(dir_.file("wpages").c_str(), 0);
@@ -140,7 +143,7 @@ TEST_F(KorvanWpPosixTest, AFileThisUserMayNotReadIsRefusedWithTheReason) {
   EXPECT_FALSE(fileExists(dir_.file("NEW.DAT")));
 }
 
-// AddressSanitizer reserves far more address space than any such limit.
+// Whether AddressSanitizer instruments this build.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
@@ -152,6 +155,18 @@ constexpr bool kAddressSanitizer = false;
 #else
 constexpr bool kAddressSanitizer = false;
 #endif
+
+// Why a limit of address space cannot be tried here; empty where it can.
+// AddressSanitizer and qemu-user both reserve far more than any such limit.
+std::string addressSpaceLimitLeftOut() {
+  if (kAddressSanitizer) {
+    return "AddressSanitizer reserves more address space than the limit";
+  }
+  if (!testing::targetEmulator().empty()) {
+    return "qemu-user reserves more address space than the limit";
+  }
+  return "";
+}
 
 // korvan-wp with the arguments, its address space limited to this many KiB
 // by the shell's ulimit (the words reach it as arguments, never as script).
@@ -170,8 +185,8 @@ testing::ProgramResult runWithAddressSpace(
 // take 64 MiB for its slots alone), so the import runs within 32 MiB of
 // address space and keeps nothing.
 TEST_F(KorvanWpPosixTest, HugeSparseFbbFileImportsInLittleMemory) {
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  if (std::string reason = addressSpaceLimitLeftOut(); !reason.empty()) {
+    GTEST_SKIP() << reason;
   }
   constexpr std::uintmax_t kRecords = 3000000;
   writeFile(dir_.file("WP.SYS"), "");
@@ -191,8 +206,8 @@ TEST_F(KorvanWpPosixTest, HugeSparseFbbFileImportsInLittleMemory) {
 // 64 MiB of address space the allocation fails, which ends the run with a
 // message and exit status 1, the old WP.DAT kept and no temporary file left.
 TEST_F(KorvanWpPosixTest, AnAllocationFailureIsAMessageNotAnAbort) {
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  if (std::string reason = addressSpaceLimitLeftOut(); !reason.empty()) {
+    GTEST_SKIP() << reason;
   }
   writeFile(dir_.file("WP.DAT"), "the old file");
   writeFile(dir_.file("WP.cfg"), "");
