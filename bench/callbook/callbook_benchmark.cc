@@ -5,10 +5,10 @@
 // once it serves the whole file. Files live in a temporary directory that is
 // removed at the end.
 #include <benchmark/benchmark.h>
-#include <signal.h>
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
