@@ -3,8 +3,8 @@
 // korvan-session of its own on standard input and output, the BBS
 // directory given in the environment. The sessions' standard error is the
 // service's.
-#ifndef KORVAN_TESTS_E2E_SESSION_SERVICE_H_
-#define KORVAN_TESTS_E2E_SESSION_SERVICE_H_
+#ifndef KORVAN_TESTS_E2E_SESSION_SERVICE_POSIX_H_
+#define KORVAN_TESTS_E2E_SESSION_SERVICE_POSIX_H_
 
 #include <signal.h>
 #include <unistd.h>
@@ -92,4 +92,4 @@ class SessionService {
 
 }  // namespace korvan::testing
 
-#endif  // KORVAN_TESTS_E2E_SESSION_SERVICE_H_
+#endif  // KORVAN_TESTS_E2E_SESSION_SERVICE_POSIX_H_

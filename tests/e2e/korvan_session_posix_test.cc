@@ -26,7 +26,7 @@
 #include "adapters/answerer.h"
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
-#include "e2e/session_service.h"
+#include "e2e/session_service_posix.h"
 #include "support/background_program.h"
 #include "support/program_runner.h"
 #include "support/telnet_session.h"
