@@ -118,6 +118,18 @@ class ThreadedServer : public ListeningServer {
 
 }  // namespace
 
+std::string peerText(const char* address, bool isIpv6, std::uint16_t port) {
+  // Appended piece by piece: GCC 12 at -O3 takes a literal put in front of
+  // a temporary string for an overlapping copy (-Werror=restrict).
+  std::string text;
+  if (isIpv6) text += '[';
+  text += address;
+  if (isIpv6) text += ']';
+  text += ':';
+  text += std::to_string(port);
+  return text;
+}
+
 std::unique_ptr<ListeningServer> listenForConnections(
     const ListeningOptions& options, ListeningLog log) {
   return std::make_unique<ThreadedServer>(openListeningSocket(options),

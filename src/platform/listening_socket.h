@@ -37,6 +37,10 @@ class ListeningSocket {
   virtual std::optional<std::string> stopRequest() = 0;
 };
 
+// A peer's address as the logs show it: "ADDR:PORT", an IPv6 address in
+// brackets ("[::1]:PORT").
+std::string peerText(const char* address, bool isIpv6, std::uint16_t port);
+
 // Binds, listens and catches the stop requests. Raises ListeningFailure.
 std::unique_ptr<ListeningSocket> openListeningSocket(
     const ListeningOptions& options);

@@ -56,12 +56,11 @@ std::string addressText(SocketAddress& address) {
   if (address.storage.ss_family == AF_INET6) {
     auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
     inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    return "[" + std::string(text) +
-           "]:" + std::to_string(ntohs(v6->sin6_port));
+    return peerText(text, true, ntohs(v6->sin6_port));
   }
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
   inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(ntohs(v4->sin_port));
+  return peerText(text, false, ntohs(v4->sin_port));
 }
 
 std::uint16_t portOf(SocketAddress& address) {
