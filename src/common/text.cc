@@ -4,7 +4,6 @@
 
 namespace korvan {
 
-
 char lowerCaseByte(char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 Text upperCase(std::string_view text) {

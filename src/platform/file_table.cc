@@ -124,7 +124,8 @@ FileTable::OpenFile& FileTable::entry(int number) {
 
 FileTable::OpenFile& FileTable::entryInMode(int number, FileMode mode) {
   OpenFile& file = entry(number);
-  bool fits = file.mode == mode || (mode == FileMode::kOutput && writes(file.mode));
+  bool fits =
+      file.mode == mode || (mode == FileMode::kOutput && writes(file.mode));
   if (!fits) raiseError(kErrorBadFileMode);
   return file;
 }

@@ -101,8 +101,8 @@ void generateWhitePages(const GeneratorSettings& settings,
         std::min<std::uint64_t>(kRecordsPerBlock, settings.records - done));
     std::fill(block.begin(), block.end(), '\0');
     for (std::size_t i = 0; i < count; ++i) {
-      maker.make(MutableRecordBytes(block.data() + i * kRecordSize,
-                                    kRecordSize));
+      maker.make(
+          MutableRecordBytes(block.data() + i * kRecordSize, kRecordSize));
     }
     sink(std::string_view(block.data(), count * kRecordSize));
     done += count;

@@ -64,10 +64,10 @@ struct AddressField {
   std::size_t textOffset;
   std::size_t width;
 };
-inline constexpr AddressField kToAddressField = {kToLengthOffset,
-                                                 kToTextOffset, kToTextWidth};
-inline constexpr AddressField kAtAddressField = {kAtLengthOffset,
-                                                 kAtTextOffset, kAtTextWidth};
+inline constexpr AddressField kToAddressField = {kToLengthOffset, kToTextOffset,
+                                                 kToTextWidth};
+inline constexpr AddressField kAtAddressField = {kAtLengthOffset, kAtTextOffset,
+                                                 kAtTextWidth};
 
 inline std::uint8_t recordByte(RecordBytes record, std::size_t offset) {
   return static_cast<std::uint8_t>(record[offset]);
@@ -80,8 +80,8 @@ inline std::uint64_t recordBytesHighFirst(RecordBytes record,
   auto at = [bytes](std::size_t i) -> std::uint64_t {
     return static_cast<std::uint8_t>(bytes[i]);
   };
-  return at(0) << 56 | at(1) << 48 | at(2) << 40 | at(3) << 32 |
-         at(4) << 24 | at(5) << 16 | at(6) << 8 | at(7);
+  return at(0) << 56 | at(1) << 48 | at(2) << 40 | at(3) << 32 | at(4) << 24 |
+         at(5) << 16 | at(6) << 8 | at(7);
 }
 
 inline void setRecordByte(MutableRecordBytes record, std::size_t offset,

@@ -12,11 +12,11 @@ TEST(TextTest, EscapedForDisplayShowsControlAndHighBytesAsHex) {
     std::string text;
     std::string shown;
   } cases[] = {
-      {"C:\\BBS\\WP.DAT", "C:\\BBS\\WP.DAT"},
-      {"line\r\n", "line\\x0D\\x0A"},
-      {std::string("a\0b", 3), "a\\x00b"},
-      {"\x1B[2J", "\\x1B[2J"},
-      {"\x7F\x80\xFF", "\\x7F\\x80\\xFF"},
+      {"C:\\BBS\\WP.DAT", "C:\\BBS\\WP.DAT"},  // printable bytes as they are
+      {"line\r\n", "line\\x0D\\x0A"},          // line ends
+      {std::string("a\0b", 3), "a\\x00b"},     // NUL
+      {"\x1B[2J", "\\x1B[2J"},                 // ESC
+      {"\x7F\x80\xFF", "\\x7F\\x80\\xFF"},     // DEL and high bytes
       {"", ""},
   };
   for (const auto& c : cases) {

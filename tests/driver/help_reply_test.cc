@@ -115,7 +115,8 @@ TEST_F(HelpReplyTest, FailedWriteLeavesTheLinesWrittenAndNoSignature) {
   for (int i = 0; i < 20000; ++i)
     help += std::string("line ").append(std::to_string(i)) + "\r\n";
   writeFile(dir_.file("KORVAN.REP"), help);
-  testing::FailCall<testing::kWriteCall> diskFull(/*fromUse=*/2, testing::kDiskFullFault);
+  testing::FailCall<testing::kWriteCall> diskFull(/*fromUse=*/2,
+                                                  testing::kDiskFullFault);
   try {
     writeHelpReply(run_);
     FAIL() << "a full disk went unnoticed";

@@ -52,8 +52,7 @@ const RequestCase kCases[] = {
     {"@U7 <NOCALL> *AT A\tBC", "U7.OUT", "NOCALL", "AT", "ABC", true},
     // The tail is cut at a carriage return, and at a NUL.
     {"@U7 <NOCALL> *AT ABC\r*TO XYZ", "U7.OUT", "NOCALL", "AT", "ABC", true},
-    {"@U7 <NOCALL> *AT ABC\0*TO XYZ"s, "U7.OUT", "NOCALL",
-     "AT", "ABC", true},
+    {"@U7 <NOCALL> *AT ABC\0*TO XYZ"s, "U7.OUT", "NOCALL", "AT", "ABC", true},
     // Nothing at all, or blanks only.
     {"", "LO.OUT", "", "", "", false},
     {"     ", "LO.OUT", "", "", "", false},

@@ -77,7 +77,8 @@ TEST_F(RunCycleTest, NormalEndPutsTheCursorBackWithRow24SavedAs25) {
 
 TEST_F(RunCycleTest, FailureBeforeTheConfigurationLogsAFourLineEntry) {
   writeFile(dir_.file("U7.OUT"), "stale");
-  FailCall<testing::kRemoveCall> refused(/*fromUse=*/1, testing::kAccessDeniedFault);
+  FailCall<testing::kRemoveCall> refused(/*fromUse=*/1,
+                                         testing::kAccessDeniedFault);
   run("@U7 <NOCALL> *AT U", CursorPosition{3, 4});
   EXPECT_EQ(console_.record(),
             "<CLS><AT 12,12>Execution Error # 75  Path/File access error\n"
@@ -91,7 +92,8 @@ TEST_F(RunCycleTest, FailureAfterTheConfigurationNamesKorvanCfg) {
   writeFile(dir_.file("KORVAN.CFG"), kConfig);
   writeFile(dir_.file("ERROR.LOG"), "older entry\r\n");
   // KORVAN.CFG is the first file opened.
-  FailCall<testing::kOpenCall> noHandle(/*fromUse=*/1, testing::kNoHandleFault, /*failures=*/1);
+  FailCall<testing::kOpenCall> noHandle(/*fromUse=*/1, testing::kNoHandleFault,
+                                        /*failures=*/1);
   run("@U7 <NOCALL> *AT U");
   EXPECT_EQ(console_.record(),
             "<CLS><AT 12,12>Execution Error # 67  Too many "

@@ -3,8 +3,6 @@
 // becomes white-pages records, a private message to a server runs the
 // server, which answers through the import file, and a telnet user gets a
 // prompt and a PG program. Skipped where fbb is not installed.
-#include "support/fbb_host.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -16,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/fbb_host.h"
 #include "support/temp_dir.h"
 
 namespace korvan::testing {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/host_calls.h"
 #include "support/fault_injection.h"
+#include "support/host_calls.h"
 #include "support/run_error_number.h"
 #include "support/temp_dir.h"
 
@@ -130,7 +130,8 @@ TEST(FileTableTest, AFailedWriteIs61AndKeepsWhatWasWrittenBefore) {
   FileTable files(fileSystem);
   files.open(1, "OUT.TXT", FileMode::kOutput);
   std::string big(200 * 1024, 'a');
-  testing::FailCall<testing::kWriteCall> diskFull(/*fromUse=*/2, testing::kDiskFullFault);
+  testing::FailCall<testing::kWriteCall> diskFull(/*fromUse=*/2,
+                                                  testing::kDiskFullFault);
   EXPECT_EQ(errorOf([&] { files.write(1, big); }), 0);  // the first write
   files.write(1, "more");
   EXPECT_EQ(errorOf([&] { files.close(1); }), 61);

@@ -122,8 +122,9 @@ TEST(DatabaseFileTest, LoadLogsBadLinesAndWarningsAndSumsUp) {
   EXPECT_EQ(loaded->database->size(), 0u)
       << "a ULS record is no call sign, blank or not";
   EXPECT_EQ(loaded->counts.malformed, 2u);
-  EXPECT_TRUE(log.has("EN.txt:1: not a call sign (letters and digits, with a "
-                      "/ prefix or suffix); line skipped"))
+  EXPECT_TRUE(
+      log.has("EN.txt:1: not a call sign (letters and digits, with a "
+              "/ prefix or suffix); line skipped"))
       << log.all();
   EXPECT_TRUE(log.has("EN.txt:2: no name after the call sign; line skipped"))
       << log.all();

@@ -1,7 +1,5 @@
 // The fault-injection guard itself: which uses fail, what a failed call
 // returns, and that the table is whole again afterwards.
-#include "support/fault_injection.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <cerrno>
 #include <string>
 #include <vector>
+
+#include "support/fault_injection.h"
 
 namespace korvan::testing {
 namespace {

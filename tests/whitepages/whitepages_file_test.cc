@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/host_calls.h"
 #include "support/fault_injection.h"
+#include "support/host_calls.h"
 #include "support/run_error_number.h"
 #include "support/temp_dir.h"
 
@@ -295,7 +295,8 @@ TEST_F(WhitePagesFileTest, FailuresToOpenCarryTheirErrorNumbers) {
 }
 
 TEST_F(WhitePagesFileTest, NoFileHandleLeftIsError67) {
-  FailCall<testing::kOpenCall> noHandle(/*fromUse=*/1, testing::kNoHandleFault, /*failures=*/1);
+  FailCall<testing::kOpenCall> noHandle(/*fromUse=*/1, testing::kNoHandleFault,
+                                        /*failures=*/1);
   EXPECT_EQ(errorOf([&] { open("WP.DAT"); }), 67);
 }
 
