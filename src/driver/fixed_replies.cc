@@ -31,9 +31,9 @@ std::vector<Text> informationReplyLines(const RunValues& values) {
       "Korvan Real Time Address Listing Server v" KORVAN_VERSION
       " (c) 2026 the Korvan project",
       "Provided at no cost to the Amateur Radio Community",
-      "Developed by the Korvan project for packet-radio BBS hosts on Linux",
-      "Made for host BBS programs that keep a white-pages file of 272-byte "
-      "records",
+      "Developed by the Korvan project for packet-radio BBSs on Linux and "
+      "Windows",
+      "Made for the host BBS programs FBB, LinBPQ, BPQ32 and JNOS",
       "For operating instructions use the command WP ?",
   };
   if (!values.sysopNote.empty()) lines.push_back(values.sysopNote);

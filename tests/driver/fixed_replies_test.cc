@@ -39,6 +39,11 @@ TEST(FixedRepliesTest, InformationReplyHasItsFixedLinesInPlace) {
             "SYSOP ");
   EXPECT_EQ(lines[3], "Or contact:");
   EXPECT_EQ(lines[7], "Provided at no cost to the Amateur Radio Community");
+  // Lines 9 and 10 name the systems and the hosts the service serves.
+  EXPECT_NE(lines[8].find("Linux and Windows"), Text::npos);
+  for (std::string_view host : {"FBB", "LinBPQ", "BPQ32", "JNOS"}) {
+    EXPECT_NE(lines[9].find(host), Text::npos) << host;
+  }
   EXPECT_EQ(lines[10], "For operating instructions use the command WP ?");
   EXPECT_EQ(lines[11], "SIG");
 
