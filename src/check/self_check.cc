@@ -401,10 +401,24 @@ class BbsDirectoryCheck {
       finding += ", and " + std::to_string(length % kRecordSize) +
                  " bytes of a part record at the end";
     }
+    if (whole < 2 && !hostPath.empty()) {
+      say(Verdict::kWarning, subject, finding + emptyWhitePages(hostPath));
+      return;
+    }
     say(whole < 2 || (partRecord && !hostPath.empty()) ? Verdict::kNote
                                                        : Verdict::kFine,
         subject, finding);
     if (!hostPath.empty()) reportOddities(oddities, partRecord, hostPath);
+  }
+
+  // White pages without a record to list: not imported yet, or lost and
+  // made again empty by a run (a listing request creates a missing file).
+  static std::string emptyWhitePages(const std::string& hostPath) {
+    return ": every listing says Found 0 (never imported, or removed and "
+           "made again empty by a request); fill it from the host's own "
+           "white pages with korvan-wp import --from fbb, bpq, jnos or "
+           "bulletin -o " +
+           hostPath + " FILE, as the host's guide shows, and run it regularly";
   }
 
   // Bytes no host writes: in most records, the file is no white pages of
@@ -611,7 +625,7 @@ CheckReport checkBbsDirectory(Platform& platform,
 
 std::string formatCheckLine(const CheckLine& line) {
   static constexpr std::string_view kWords[] = {"ok       ", "note     ",
-                                                "PROBLEM  "};
+                                                "WARNING  ", "PROBLEM  "};
   return std::string(kWords[static_cast<int>(line.verdict)]) + line.subject +
          ": " + line.finding;
 }

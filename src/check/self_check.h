@@ -21,6 +21,7 @@ namespace korvan {
 enum class Verdict {
   kFine,     // as a run needs it
   kNote,     // worth knowing; a run works
+  kWarning,  // a run works but answers with nothing the sysop means to give
   kProblem,  // a run fails, or answers otherwise than the sysop means
 };
 
@@ -40,7 +41,8 @@ struct CheckReport {
 CheckReport checkBbsDirectory(Platform& platform,
                               const std::optional<Text>& callSign);
 
-// "ok       subject: finding", "note     ...", "PROBLEM  ...".
+// "ok       subject: finding", "note     ...", "WARNING  ...",
+// "PROBLEM  ...".
 std::string formatCheckLine(const CheckLine& line);
 
 }  // namespace korvan

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -156,8 +157,9 @@ TEST_F(KorvanCheckTest, KorvansOwnWhitePagesAreNoHostsFile) {
     const char* line;  // a line of the output
   } cases[] = {
       {"empty", "",
-       "note     white-pages records: 0 records of 272 bytes (record 1 is "
-       "never listed), 0 of records 2 on current (status 33 or below)\n"},
+       "WARNING  white-pages records: 0 records of 272 bytes (record 1 is "
+       "never listed), 0 of records 2 on current (status 33 or below): every "
+       "listing says Found 0"},
       {"records of every status, one type a digit",
        testing::whitePagesFile({{'U', 0, "Q1ABC", "Q1BBS"},
                                 {'1', 255, "Q2ABC", "Q1BBS"},
@@ -175,6 +177,48 @@ TEST_F(KorvanCheckTest, KorvansOwnWhitePagesAreNoHostsFile) {
         << result.standardOutput;
     EXPECT_EQ(result.standardOutput.find("white-pages bytes"),
               std::string::npos);
+  }
+}
+
+// White pages with nothing to list, as the sysop meets them: never filled
+// after --init, holding only record 1, or removed by mistake and made again
+// empty by the next request. The check warns and names the import; a run
+// still works, so the exit code stays 0.
+TEST_F(KorvanCheckTest, EmptyOrLostWhitePagesAreAWarningThatNamesTheImport) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;  // nothing: removed, then a request
+    const char* records;
+  } cases[] = {
+      {"empty", "", "0 records"},
+      {"record 1 alone", testing::whitePagesFile({}), "1 records"},
+      {"removed, then made again by a request", std::nullopt, "0 records"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeWorkingDirectory();
+    if (c.bytes) {
+      writeFile(dir_.file("WP.DAT"), *c.bytes);
+    } else {
+      std::filesystem::remove(dir_.file("WP.DAT"));
+      dir_.korvan("@U7 <Q1ABC> *AT");
+      ASSERT_TRUE(std::filesystem::exists(dir_.file("WP.DAT")));
+    }
+    ProgramResult result = dir_.korvanWithArguments({"--check"});
+    EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
+    const std::string& output = result.standardOutput;
+    std::size_t at =
+        output.find(std::string("\nWARNING  white-pages records: ") +
+                    c.records + " of 272 bytes");
+    ASSERT_NE(at, std::string::npos) << output;
+    std::string line = output.substr(at + 1, output.find('\n', at + 1) - at);
+    EXPECT_NE(line.find("every listing says Found 0"), std::string::npos);
+    EXPECT_NE(line.find("korvan-wp import --from fbb, bpq, jnos or bulletin "
+                        "-o "),
+              std::string::npos)
+        << line;
+    EXPECT_NE(line.find("WP.DAT FILE"), std::string::npos) << line;
+    EXPECT_EQ(output.find("ok       white-pages records"), std::string::npos);
   }
 }
 
