@@ -12,6 +12,7 @@
 
 #include "errors/run_error.h"
 #include "platform/dos_names_posix.h"
+#include "platform/new_file_mode_posix.h"
 #include "platform/system_calls_posix.h"
 
 extern char** environ;
@@ -47,9 +48,7 @@ std::string makeTemporaryBeside(const std::string& target) {
   std::string pattern = directoryOf(target) + "/.korvan-copy-XXXXXX";
   int fd = systemCalls().mkstemp(pattern.data());
   if (fd < 0) return {};
-  mode_t mask = systemCalls().umask(0);
-  systemCalls().umask(mask);
-  systemCalls().fchmod(fd, 0666 & ~mask);
+  systemCalls().fchmod(fd, newFileMode());
   systemCalls().close(fd);
   return pattern;
 }

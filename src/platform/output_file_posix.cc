@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/dos_names_posix.h"
+#include "platform/new_file_mode_posix.h"
 #include "platform/output_file.h"
 #include "platform/output_file_host.h"
 #include "platform/system_calls_posix.h"
@@ -21,9 +22,7 @@ mode_t modeFor(const std::string& target) {
   if (systemCalls().stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
     return info.st_mode & 07777;
   }
-  mode_t mask = systemCalls().umask(0);
-  systemCalls().umask(mask);
-  return 0666 & ~mask;
+  return newFileMode();
 }
 
 }  // namespace

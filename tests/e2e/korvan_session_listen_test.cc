@@ -12,79 +12,27 @@
 #include <thread>
 #include <vector>
 
-#include "adapters/request_words.h"
-#include "e2e/adapter_bbs.h"
-#include "support/background_program.h"
-#include "support/program_runner.h"
-#include "support/telnet_session.h"
+#include "e2e/listening_sessions.h"
 
 namespace korvan {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::AdapterBbs;
-using testing::BackgroundProgram;
 using testing::builtProgram;
-using testing::commandLine;
-using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::TelnetSession;
 
-constexpr auto kWait = 20s;
-constexpr std::string_view kListening = "korvan-session: listening on port ";
-const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
+constexpr auto kWait = testing::kListenWait;
 
-class KorvanSessionListenTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    if (server_ && server_->running()) {
-      server_->signal(SIGTERM);
-      server_->wait();
-    }
-  }
-
-  // Starts korvan-session --listen on a port the system picks.
-  void startServer(const std::vector<std::string>& more = {}) {
-    std::vector<std::string> arguments = {"--listen", "127.0.0.1:0", "--bbs",
-                                          bbs_.path()};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    std::vector<std::string> words =
-        commandLine(builtProgram("korvan-session"), arguments);
-    std::vector<std::string> rest(words.begin() + 1, words.end());
-    server_ =
-        std::make_unique<BackgroundProgram>(words[0], rest, ProgramOptions{});
-    ASSERT_TRUE(server_->waitForError("\n", 1)) << server_->standardError();
-    const std::string& told = server_->standardError();
-    ASSERT_EQ(told.rfind(kListening, 0), 0u) << told;
-    port_ = std::stoi(told.substr(kListening.size()));
-  }
-
-  // A user connected by the host: the call-sign line sent, the greeting read.
-  std::unique_ptr<TelnetSession> connect(const std::string& callLine) {
-    auto user = std::make_unique<TelnetSession>(port_, kWait);
-    EXPECT_TRUE(user->connected());
-    EXPECT_TRUE(user->sendBytes(callLine + "\r\n"));
-    EXPECT_EQ(user->readUntil(kHintLine, kWait), kHintLine);
-    return user;
-  }
-
-  void expectReply(TelnetSession& user, const std::string& bytes,
-                   const std::string& reply) {
-    EXPECT_TRUE(user.sendBytes(bytes));
-    EXPECT_EQ(user.readUntil(reply, kWait), reply) << user.pending();
-  }
-
-  AdapterBbs bbs_;
-  std::unique_ptr<BackgroundProgram> server_;
-  int port_ = 0;
-};
+using KorvanSessionListenTest = testing::ListeningSessionsTest;
 
 TEST_F(KorvanSessionListenTest, ATcpUserGetsKorvansRepliesByteForByte) {
   startServer();
   std::unique_ptr<TelnetSession> user = connect("Q1ABC-7");
   expectReply(*user, "AT U\r\n", bbs_.korvanReply("<Q1ABC> *AT U"));
   expectReply(*user, "to\r\n", bbs_.korvanReply("<Q1ABC> *TO"));
-  expectReply(*user, "list all\r\n", kHintLine);
+  expectReply(*user, "list all\r\n", hintLine());
   EXPECT_TRUE(user->sendBytes("BYE\r\n"));
   EXPECT_EQ(user->readUntilClosed(kWait), "");
   EXPECT_TRUE(user->closed());
@@ -168,7 +116,7 @@ TEST_F(KorvanSessionListenTest, AUserWhoNeverReadsIsLeftAndHoldsNobodyUp) {
   TelnetSession reader(port_, kWait, 2048);
   ASSERT_TRUE(reader.connected());
   EXPECT_TRUE(reader.sendBytes("Q1ABC\r\n"));
-  EXPECT_EQ(reader.readUntil(kHintLine, kWait), kHintLine);
+  EXPECT_EQ(reader.readUntil(hintLine(), kWait), hintLine());
   std::string requests;
   for (int i = 0; i < 10000; ++i) requests += "TO\r\n";
   EXPECT_TRUE(reader.sendBytes(requests));

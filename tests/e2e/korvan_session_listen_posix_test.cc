@@ -1,0 +1,139 @@
+// korvan-session --listen where only a POSIX host shows it: the process's
+// umask and the modes of the files its sessions make, seen from outside
+// while many users are served at once.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/listening_sessions.h"
+
+namespace korvan {
+namespace {
+
+using testing::AdapterBbs;
+using testing::kListenWait;
+using testing::TelnetSession;
+
+// The umask of a running process, as /proc shows it: -1 when it does not.
+int umaskOf(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0)
+      return std::stoi(line.substr(6), nullptr, 8);
+  }
+  return -1;
+}
+
+// Every file made in a directory while it watches, with the mode it had
+// when first seen (a file gone before it is seen is left out).
+class NewFileModes {
+ public:
+  explicit NewFileModes(const std::string& directory)
+      : directory_(directory),
+        fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        watch_(inotify_add_watch(fd_, directory.c_str(),
+                                 IN_CREATE | IN_MOVED_TO)) {
+    thread_ = std::thread([this] { watch(); });
+  }
+  ~NewFileModes() {
+    stop();
+    close(fd_);
+  }
+  bool watching() const { return fd_ >= 0 && watch_ >= 0; }
+
+  // Stops watching; the files seen, each with its mode.
+  std::map<std::string, mode_t> stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
+
+ private:
+  void watch() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    while (!done_) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (poll(&ready, 1, 50) <= 0) continue;
+      ssize_t got = read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < got;) {
+        auto* event = reinterpret_cast<inotify_event*>(buffer + at);
+        if (event->len > 0) see(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+  void see(const std::string& name) {
+    struct stat info;
+    if (lstat((directory_ + "/" + name).c_str(), &info) != 0) return;
+    seen_.emplace(name, info.st_mode & 07777);
+  }
+
+  std::string directory_;
+  int fd_;
+  int watch_;
+  std::atomic<bool> done_{false};
+  std::map<std::string, mode_t> seen_;
+  std::thread thread_;
+};
+
+class KorvanSessionListenPosixTest : public testing::ListeningSessionsTest {
+ protected:
+  void SetUp() override { before_ = umask(kSysopsUmask); }
+  void TearDown() override {
+    testing::ListeningSessionsTest::TearDown();
+    umask(before_);
+  }
+
+  static constexpr mode_t kSysopsUmask = 027;
+  mode_t before_ = 0;
+};
+
+// A working copy makes a temporary file beside WPCOPY.DAT on every request,
+// and every request a reply file: with 32 users asking at once the process
+// keeps the umask it was started with, and no file it makes is open to
+// more than the sysop's umask allows, the working copy least of all.
+TEST_F(KorvanSessionListenPosixTest, ManyUsersNeverWidenTheModeOfANewFile) {
+  bbs_.directory().writeConfiguration(" ", "WP.DAT", "WPCOPY.DAT", "note");
+  startServer();
+  ASSERT_EQ(umaskOf(server_->pid()), static_cast<int>(kSysopsUmask));
+  NewFileModes modes(bbs_.path());
+  ASSERT_TRUE(modes.watching());
+  const std::string reply = bbs_.korvanReply("<Q1ABC> *AT U");
+  constexpr int kUsers = 32;
+  constexpr int kRequests = 25;
+  std::vector<std::unique_ptr<TelnetSession>> users;
+  for (int i = 0; i < kUsers; ++i) users.push_back(connect("Q1ABC"));
+  std::string requests;
+  for (int i = 0; i < kRequests; ++i) requests += "AT U\r\n";
+  for (auto& user : users) EXPECT_TRUE(user->sendBytes(requests));
+  std::vector<int> umasks;
+  for (auto& user : users) {
+    for (int i = 0; i < kRequests; ++i) {
+      ASSERT_EQ(user->readUntil(reply, kListenWait), reply);
+    }
+    umasks.push_back(umaskOf(server_->pid()));
+  }
+  std::map<std::string, mode_t> seen = modes.stop();
+  EXPECT_EQ(umasks, std::vector<int>(kUsers, kSysopsUmask));
+  EXPECT_GT(seen.size(), 1u);
+  for (const auto& [name, mode] : seen) {
+    EXPECT_EQ(mode & kSysopsUmask, 0u) << name << " " << std::oct << mode;
+  }
+  struct stat copy;
+  ASSERT_EQ(stat(bbs_.directory().file("WPCOPY.DAT").c_str(), &copy), 0);
+  EXPECT_EQ(copy.st_mode & 07777, 0666u & ~kSysopsUmask);
+}
+
+}  // namespace
+}  // namespace korvan
