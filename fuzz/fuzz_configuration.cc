@@ -1,6 +1,6 @@
 // KORVAN.CFG of any bytes: read, found missing or short, or refused with 14.
+#include "common/run_error.h"
 #include "driver/configuration.h"
-#include "errors/run_error.h"
 #include "fuzz_support.h"
 #include "platform/file_system_posix.h"
 

@@ -1,8 +1,8 @@
 // The request line: any command-line tail is split into its four fields.
 #include <string>
 
+#include "common/run_error.h"
 #include "driver/request_line.h"
-#include "errors/run_error.h"
 #include "fuzz_support.h"
 
 using korvan::fuzz::require;

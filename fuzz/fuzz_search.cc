@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "fuzz_support.h"
 #include "platform/file_system_posix.h"
 #include "platform/file_table.h"

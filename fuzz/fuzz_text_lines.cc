@@ -1,5 +1,5 @@
 // Text files of any bytes, read line by line as the help reply reads them.
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "fuzz_support.h"
 #include "platform/file_system_posix.h"
 #include "platform/file_table.h"

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <vector>
 
+#include "common/run_error.h"
 #include "driver/request_line.h"
 #include "driver/run_cycle.h"
-#include "errors/run_error.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/stop_cleanup.h"

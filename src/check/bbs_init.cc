@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "check/failure_words.h"
+#include "common/run_error.h"
 #include "driver/configuration.h"
 #include "driver/help_reply.h"
-#include "errors/run_error.h"
 #include "platform/file_system.h"
 #include "platform/host_inspection.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "check/whole_file_reading.h"
+#include "common/run_error.h"
 #include "errors/error_log.h"
-#include "errors/run_error.h"
 
 namespace korvan {
 namespace {

@@ -1,6 +1,6 @@
 #include "common/text.h"
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 
 namespace korvan {
 

@@ -1,10 +1,10 @@
 #include "driver/dispatcher.h"
 
 #include "callbook/callbook.h"
+#include "common/run_error.h"
 #include "driver/fixed_replies.h"
 #include "driver/help_reply.h"
 #include "driver/run_ends.h"
-#include "errors/run_error.h"
 #include "platform/command_interpreter.h"
 #include "platform/console.h"
 #include "platform/process.h"

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/run_error.h"
 #include "driver/configuration.h"
 #include "driver/dispatcher.h"
 #include "driver/request_line.h"
@@ -9,7 +10,6 @@
 #include "driver/run_ends.h"
 #include "driver/signature.h"
 #include "errors/error_trap.h"
-#include "errors/run_error.h"
 #include "platform/file_system.h"
 
 namespace korvan {

@@ -1,8 +1,8 @@
 #include "errors/error_trap.h"
 
+#include "common/run_error.h"
 #include "errors/error_log.h"
 #include "errors/error_messages.h"
-#include "errors/run_error.h"
 
 namespace korvan {
 namespace {

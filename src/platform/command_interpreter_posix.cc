@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "platform/dos_names_posix.h"
 #include "platform/new_file_mode_posix.h"
 #include "platform/system_calls_posix.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "platform/dos_names_win32.h"
 #include "platform/system_calls_win32.h"
 

@@ -1,6 +1,6 @@
 #include "platform/dos_names.h"
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 
 namespace korvan {
 namespace {

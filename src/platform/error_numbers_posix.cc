@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "platform/dos_names_posix.h"
 #include "platform/system_calls_posix.h"
 

@@ -1,6 +1,6 @@
 #include "platform/error_numbers_win32.h"
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 
 namespace korvan {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "platform/append_turn.h"
 #include "platform/dos_names_posix.h"
 #include "platform/error_numbers_posix.h"

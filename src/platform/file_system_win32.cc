@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "platform/append_turn.h"
 #include "platform/dos_names_win32.h"
 #include "platform/error_numbers_win32.h"

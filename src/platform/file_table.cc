@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 
 namespace korvan {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "whitepages/listing.h"
 #include "whitepages/whitepages_file.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "common/run_error.h"
 #include "errors/error_log.h"
-#include "errors/run_error.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
 

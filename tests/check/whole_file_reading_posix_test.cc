@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "check/whole_file_reading.h"
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "platform/platform.h"
 #include "support/run_error_number.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "platform/platform.h"
 #include "support/run_error_number.h"
 #include "support/temp_dir.h"

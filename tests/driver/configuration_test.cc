@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "support/host_calls.h"
 #include "support/temp_dir.h"
 

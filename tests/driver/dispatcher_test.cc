@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "common/run_error.h"
 #include "driver/run_cycle.h"
 #include "driver/signature.h"
-#include "errors/run_error.h"
 #include "platform/platform.h"
 #include "support/fake_process.h"
 #include "support/fault_injection.h"

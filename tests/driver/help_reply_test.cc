@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "platform/platform.h"
 #include "support/fault_injection.h"
 #include "support/temp_dir.h"

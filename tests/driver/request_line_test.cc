@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 
 namespace korvan {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "platform/error_numbers_win32.h"
 #include "platform/file_table.h"
 #include "support/fault_injection.h"

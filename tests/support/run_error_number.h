@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 
 namespace korvan::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/run_error.h"
+#include "common/run_error.h"
 #include "support/fault_injection.h"
 #include "support/host_calls.h"
 #include "support/temp_dir.h"

@@ -1,8 +1,8 @@
 // The one failure type of a run. A failure is raised with its error number
 // where it happens and travels, abandoning the work in progress, to the one
 // trap at the top of the run.
-#ifndef KORVAN_ERRORS_RUN_ERROR_H_
-#define KORVAN_ERRORS_RUN_ERROR_H_
+#ifndef KORVAN_COMMON_RUN_ERROR_H_
+#define KORVAN_COMMON_RUN_ERROR_H_
 
 #include <exception>
 
@@ -42,4 +42,4 @@ class RunError : public std::exception {
 
 }  // namespace korvan
 
-#endif  // KORVAN_ERRORS_RUN_ERROR_H_
+#endif  // KORVAN_COMMON_RUN_ERROR_H_
