@@ -72,6 +72,7 @@ bool callbookIsResident(Multiplex& multiplex, std::uint8_t id) {
 }
 
 void lookUpCallbookName(Process& process, Multiplex& multiplex, Text& name) {
+  multiplex.startConversation();
   std::uint8_t id = callbookMultiplexId(process);
   if (!callbookIsResident(multiplex, id)) return;
 

@@ -37,7 +37,8 @@ bool callbookIsResident(Multiplex& multiplex, std::uint8_t id);
 
 // name holds the call sign on entry. On return it holds the callbook's name
 // for it, the empty text when the callbook is resident but gives no name, or
-// the call sign untouched when no callbook is resident.
+// the call sign untouched when no callbook is resident. Each look-up is a
+// conversation of its own, with the time limit the multiplex gives one.
 void lookUpCallbookName(Process& process, Multiplex& multiplex, Text& name);
 
 }  // namespace korvan

@@ -54,6 +54,10 @@ class Multiplex {
   virtual void callInterrupt(const RegisterSet& in, RegisterSet& out,
                              std::span<const char> request,
                              std::span<char> reply) = 0;
+  // The calls from here on are one conversation with a resident program
+  // (a callbook look-up), which a transport may give a time limit of its
+  // own; a program that serves request after request starts one for each.
+  virtual void startConversation() {}
 };
 
 }  // namespace korvan

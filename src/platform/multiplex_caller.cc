@@ -54,7 +54,7 @@ std::optional<Frame> MultiplexCaller::exchange(
     Deadline until = deadline();
     std::optional<std::vector<std::uint8_t>> call =
         encodeFrame(FrameKind::kCall, form, in, request, reply);
-    if (!call || millisecondsLeft(until) == 0) return std::nullopt;
+    if (!call || now_() >= until) return std::nullopt;
     std::optional<Frame> answer = answerFrom(multiplexIdOf(in), *call, until);
     if (!answer || answer->form != form ||
         answer->reply.size() != reply.size()) {
@@ -67,7 +67,7 @@ std::optional<Frame> MultiplexCaller::exchange(
 }
 
 Deadline MultiplexCaller::deadline() {
-  if (!deadline_) deadline_ = std::chrono::steady_clock::now() + limit_;
+  if (!deadline_) deadline_ = now_() + limit_;
   return *deadline_;
 }
 

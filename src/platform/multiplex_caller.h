@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "platform/multiplex.h"
 #include "platform/multiplex_format.h"
@@ -26,15 +28,22 @@ inline constexpr std::chrono::milliseconds kConversationLimit{1000};
 // Milliseconds left until deadline: 0 once it has passed.
 int millisecondsLeft(Deadline deadline);
 
+// Where the caller takes the time from: the steady clock but in tests.
+using ClockReading = std::function<Deadline()>;
+
 class MultiplexCaller : public Multiplex {
  public:
-  // The conversation's deadline is limit after its first call.
-  explicit MultiplexCaller(std::chrono::milliseconds limit) : limit_(limit) {}
+  // A conversation's deadline is limit after its first call.
+  explicit MultiplexCaller(std::chrono::milliseconds limit,
+                           ClockReading now = std::chrono::steady_clock::now)
+      : limit_(limit), now_(std::move(now)) {}
 
   void callInterrupt(const RegisterSet& in, RegisterSet& out) override;
   void callInterrupt(const RegisterSet& in, RegisterSet& out,
                      std::span<const char> request,
                      std::span<char> reply) override;
+  // The next call sets a new deadline.
+  void startConversation() override { deadline_.reset(); }
 
  protected:
   // Sends call to the resident program of id and returns its answer frame,
@@ -50,6 +59,7 @@ class MultiplexCaller : public Multiplex {
   Deadline deadline();
 
   std::chrono::milliseconds limit_;
+  ClockReading now_;
   std::optional<Deadline> deadline_;
 };
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "driver/run_cycle.h"
 #include "platform/host_access.h"
 #include "platform/platform.h"
+#include "support/clocked_callbook.h"
 #include "support/program_runner.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
@@ -96,6 +98,26 @@ TEST_F(KorvanAnswererTest, AnswersLeaveNoFileOpen) {
   ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "?"}).reply);
   ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "I"}).reply);
   EXPECT_EQ(openFiles(), before);
+}
+
+// A session asks through the same platform services, request after request:
+// each request's callbook look-up has the whole time limit, however long
+// the session has been going.
+TEST_F(KorvanAnswererTest, EveryRequestHasTheCallbookLimitOfItsOwn) {
+  writeBbs();
+  constexpr std::chrono::milliseconds kLimit(1000);
+  testing::ClockedCallbook callbook(kLimit);
+  callbook.resident.callSignReply =
+      testing::callSignReplyWith("Q9ZZZ", std::string("BOB\0", 4));
+  platform_.multiplex = &callbook;
+  KorvanAnswerer answerer(platform_, 77);
+  for (int request = 0; request < 3; ++request) {
+    SCOPED_TRACE(request);
+    std::optional<Text> reply = answerer.answer("Q9ZZZ", {"AT", "U"}).reply;
+    ASSERT_TRUE(reply);
+    EXPECT_NE(reply->find("Bob, Korvan Found"), std::string::npos) << *reply;
+    callbook.pass(kLimit + kLimit / 2);
+  }
 }
 
 // The run's console words become the trouble, one line for the host's log,

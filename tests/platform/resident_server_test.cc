@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/multiplex_format.h"
+#include "support/clocked_callbook.h"
 #include "support/multiplex_place.h"
 #include "support/scripted_multiplex.h"
 #include "support/temp_dir.h"
@@ -93,6 +94,30 @@ TEST_F(ResidentServerTest, AMalformedAnswerIsNotResident) {
     std::string place = newMultiplexPlace(scratch_.path().string());
     FixedAnswerPeer peer(place, 0x99, c.answer);
     expectNobodyResident(place, kShortLimit);
+  }
+}
+
+// A conversation's calls share one deadline, the limit after its first call;
+// the next conversation has the whole limit again, however late it comes.
+TEST(MultiplexCallerTest, EachConversationHasTheLimitOfItsOwn) {
+  constexpr std::chrono::milliseconds kLimit(1000);
+  testing::ClockedCallbook callbook(kLimit);
+  RegisterSet in;
+  in.ax = 0x9900;
+  auto answered = [&] {
+    RegisterSet out;
+    callbook.callInterrupt(in, out);
+    return out.ax == 0x9901;
+  };
+  for (int conversation = 0; conversation < 3; ++conversation) {
+    SCOPED_TRACE(conversation);
+    callbook.startConversation();
+    EXPECT_TRUE(answered());
+    callbook.pass(kLimit - std::chrono::milliseconds(1));
+    EXPECT_TRUE(answered());
+    callbook.pass(std::chrono::milliseconds(1));
+    EXPECT_FALSE(answered());
+    callbook.pass(kLimit);
   }
 }
 
