@@ -16,6 +16,31 @@ constexpr std::string_view kWhitePagesName = "WP.DAT";
 constexpr std::string_view kSysopNote =
     "Questions about this service: write to the sysop";
 
+// Each host with the import its guide shows, from the host's own white
+// pages where its package or its guide keeps them.
+constexpr InitHost kInitHosts[] = {
+    {"fbb", SampleHelp::kFbb, "fbb", "/var/ax25/fbb/wp/wp.sys"},
+    {"bpq", SampleHelp::kBpq, "bpq", "/home/bbs/linbpq/WP.cfg"},
+    {"bpq32", SampleHelp::kBpq, "bpq", "C:\\BPQ\\WP.cfg"},
+    {"jnos", SampleHelp::kJnos, "jnos", "/jnos/spool/wp"},
+};
+
+// How the users the sample help file is written for reach Korvan, as the
+// --init message tells it; empty for the help of every adapter.
+std::string_view helpReaders(SampleHelp sample) {
+  switch (sample) {
+    case SampleHelp::kFbb:
+      return "users send a private message to KORVAN";
+    case SampleHelp::kBpq:
+      return "users reach Korvan by the node's command";
+    case SampleHelp::kJnos:
+      return "users reach Korvan by the mailbox's command";
+    case SampleHelp::kAnyHost:
+      break;
+  }
+  return "";
+}
+
 struct InitFile {
   std::string_view name;
   std::string contents;
@@ -32,9 +57,9 @@ std::string configurationText() {
   return text;
 }
 
-std::vector<InitFile> filesToMake() {
+std::vector<InitFile> filesToMake(SampleHelp help) {
   return {{kConfigurationFileName, configurationText()},
-          {kHelpFileName, std::string(sampleHelpFile())},
+          {kHelpFileName, std::string(sampleHelpFile(help))},
           {kWhitePagesName, ""}};
 }
 
@@ -46,10 +71,13 @@ std::string within(std::string_view directory, std::string_view name) {
 
 class DirectoryMaker {
  public:
-  DirectoryMaker(Platform& platform, std::string_view directory)
+  DirectoryMaker(Platform& platform, std::string_view directory,
+                 const InitHost& host)
       : fileSystem_(*platform.fileSystem),
         inspection_(*platform.hostInspection),
-        directory_(directory) {}
+        directory_(directory),
+        host_(host),
+        files_(filesToMake(host.help)) {}
 
   InitOutcome make() {
     if (directory_.empty()) return refused("no directory is named");
@@ -82,7 +110,7 @@ class DirectoryMaker {
   // The names of the files to make that are there already, any kind.
   std::string filesPresent() {
     std::string present;
-    for (const InitFile& file : filesToMake()) {
+    for (const InitFile& file : files_) {
       if (!inspection_.inspect(within(directory_, file.name)).exists) continue;
       if (!present.empty()) present += ", ";
       present += file.name;
@@ -92,7 +120,7 @@ class DirectoryMaker {
 
   InitOutcome writeFiles(const std::string& hostPath) {
     std::vector<std::string> made;
-    for (const InitFile& file : filesToMake()) {
+    for (const InitFile& file : files_) {
       std::string name = within(directory_, file.name);
       try {
         writeFile(name, file.contents);
@@ -127,31 +155,68 @@ class DirectoryMaker {
     }
   }
 
-  static std::string madeText(const std::string& hostPath) {
+  std::string madeText(const std::string& hostPath) const {
     return "Made the BBS directory " + hostPath +
            ":\n"
            "  KORVAN.CFG  the help file and the white pages here (.\\ and "
            "WP.DAT),\n"
            "              no working copy, and a sysop note to edit; keep its "
            "CR LF\n"
-           "  KORVAN.REP  the help users get for ?, to edit for this BBS\n"
+           "  KORVAN.REP  the help users get for ?, to edit for this BBS\n" +
+           readersLine() +
            "  WP.DAT      the white pages, empty: every listing says Found 0\n"
            "Fill WP.DAT from the host's own file, for example\n"
-           "  korvan-wp import --from fbb -o " +
-           hostPath + (hostPath.ends_with('/') ? "" : "/") +
-           "WP.DAT /var/ax25/fbb/wp/wp.sys\n"
+           "  korvan-wp import --from " +
+           std::string(host_.importFrom) + " -o " + hostPath +
+           (hostPath.ends_with('/') ? "" : "/") + "WP.DAT " +
+           std::string(host_.hostFile) +
+           "\n"
            "and run korvan --check there.\n";
+  }
+
+  // Under KORVAN.REP's line: whom its help is written for.
+  std::string readersLine() const {
+    std::string_view readers = helpReaders(host_.help);
+    if (readers.empty()) return "";
+    return "              (" + std::string(readers) + ")\n";
   }
 
   FileSystem& fileSystem_;
   HostInspection& inspection_;
   std::string directory_;
+  const InitHost& host_;
+  const std::vector<InitFile> files_;
 };
 
 }  // namespace
 
-InitOutcome initBbsDirectory(Platform& platform, std::string_view directory) {
-  return DirectoryMaker(platform, directory).make();
+std::optional<InitHost> initHostNamed(std::string_view name) {
+  for (const InitHost& host : kInitHosts) {
+    if (host.name == name) return host;
+  }
+  return std::nullopt;
+}
+
+std::string initHostNames() {
+  std::string names;
+  for (const InitHost& host : kInitHosts) {
+    if (!names.empty())
+      names += &host == std::end(kInitHosts) - 1 ? " or " : ", ";
+    names += host.name;
+  }
+  return names;
+}
+
+InitHost anyInitHost() {
+  InitHost host = kInitHosts[0];
+  host.name = "";
+  host.help = SampleHelp::kAnyHost;
+  return host;
+}
+
+InitOutcome initBbsDirectory(Platform& platform, std::string_view directory,
+                             const InitHost& host) {
+  return DirectoryMaker(platform, directory, host).make();
 }
 
 }  // namespace korvan

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "e2e/bbs_files.h"
 #include "e2e/check_directory.h"
@@ -79,6 +80,76 @@ TEST_F(KorvanInitTest, MadeDirectoryPassesTheCheckAndAnswers) {
   }
 }
 
+// With --host, KORVAN.REP tells that host's users the one way they reach
+// Korvan there (no PG where users do not use it, no message to KORVAN where
+// korvan-mail does not run), the message names the host's import, and the
+// directory answers as without it.
+TEST_F(KorvanInitTest, HostsSampleHelpTellsItsUsersTheirWayAndNoOther) {
+  struct Case {
+    const char* host;
+    const char* sample;  // below examples/hosts
+    const char* import;  // in the message
+    std::vector<std::string> told;
+    std::vector<std::string> untold;
+  } cases[] = {
+      {"fbb",
+       "fbb",
+       "korvan-wp import --from fbb -o ",
+       {"private message to KORVAN"},
+       {"PG KORVAN", "leave Korvan"}},
+      {"bpq",
+       "bpq",
+       "korvan-wp import --from bpq -o ",
+       {"at the node", "leave Korvan"},
+       {"PG KORVAN", "message to KORVAN"}},
+      {"bpq32",
+       "bpq",
+       "korvan-wp import --from bpq -o ",
+       {"at the node", "leave Korvan"},
+       {"PG KORVAN", "message to KORVAN"}},
+      {"jnos",
+       "jnos",
+       "korvan-wp import --from jnos -o ",
+       {"from the mailbox", "wait for its first line", "leave Korvan"},
+       {"PG KORVAN", "message to KORVAN"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    fs::path bbs = scratch_.path() / c.host;
+    ProgramResult init =
+        korvan({"--init", bbs.string(), "--host", c.host}, scratch_.path());
+    ASSERT_EQ(init.exitCode, 0) << init.standardError;
+    EXPECT_NE(init.standardOutput.find(c.import), std::string::npos)
+        << init.standardOutput;
+    std::string sample = readFile(fs::path(KORVAN_SOURCE_DIR) / "examples" /
+                                  "hosts" / c.sample / "KORVAN.REP");
+    EXPECT_EQ(readFile(bbs / "KORVAN.REP"), sample);
+    for (const std::string& text : c.told) {
+      EXPECT_NE(sample.find(text), std::string::npos) << text;
+    }
+    for (const std::string& text : c.untold) {
+      EXPECT_EQ(sample.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(sample.find("\n"), sample.find("\r\n") + 1) << "CR LF lines";
+    ASSERT_EQ(korvan({"@U7 <Q1ABC> *AT ?"}, bbs).exitCode, 0);
+    EXPECT_EQ(readFile(bbs / "U7.OUT"),
+              sample + std::string(signatureLine()) + kCrLf);
+    ProgramResult check = korvan({"--check"}, bbs);
+    EXPECT_EQ(check.exitCode, 0) << check.standardOutput;
+  }
+}
+
+TEST_F(KorvanInitTest, RefusesAHostItDoesNotKnowAndMakesNothing) {
+  fs::path bbs = scratch_.path() / "bbs";
+  ProgramResult init =
+      korvan({"--init", bbs.string(), "--host", "linfbb"}, scratch_.path());
+  EXPECT_EQ(init.exitCode, 1);
+  EXPECT_EQ(init.standardError,
+            "korvan --init: --host takes fbb, bpq, bpq32 or jnos, not "
+            "linfbb\n");
+  EXPECT_FALSE(fs::exists(bbs));
+}
+
 TEST_F(KorvanInitTest, RefusesAndChangesNothingWhereAFileIsInTheWay) {
   struct Case {
     const char* name;
@@ -142,7 +213,11 @@ TEST_F(KorvanInitTest, OnlyTheWholeCommandLineIsInit) {
   // no "*" the run ends quietly, deleting a stale one; nothing is made.
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{
-           {"--init"}, {"--init", "bbs", "@LO"}, {"--init bbs @LO"}}) {
+           {"--init"},
+           {"--init", "bbs", "@LO"},
+           {"--init bbs @LO"},
+           {"--init", "bbs", "@LO", "--host"},
+           {"--init", "bbs", "--host", "fbb", "@LO"}}) {
     SCOPED_TRACE(arguments.front());
     writeFile(scratch_.path() / "LO.OUT", "stale");
     ProgramResult run = korvan(arguments, scratch_.path());

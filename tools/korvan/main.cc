@@ -3,8 +3,8 @@
 // keep exact blanks passes the whole tail as one argument.
 //
 // Four command lines are the sysop's own, recognised only as the whole
-// command line (no host sends them): --check [CALL], --init DIR, --help and
-// --version. Every other command line is a request line.
+// command line (no host sends them): --check [CALL], --init DIR [--host
+// HOST], --help and --version. Every other command line is a request line.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -23,8 +23,12 @@ constexpr std::string_view kUsage =
     "       korvan --check [CALL]  check the BBS directory (the current\n"
     "                              directory) and say what a run would find;\n"
     "                              with CALL, ask the callbook for its name\n"
-    "       korvan --init DIR      make DIR (or an empty one) a BBS directory\n"
-    "                              that works: KORVAN.CFG, KORVAN.REP, WP.DAT\n"
+    "       korvan --init DIR [--host HOST]\n"
+    "                              make DIR (or an empty one) a BBS directory\n"
+    "                              that works: KORVAN.CFG, KORVAN.REP, "
+    "WP.DAT;\n"
+    "                              with HOST (fbb, bpq, bpq32 or jnos) the\n"
+    "                              help KORVAN.REP tells that host's users\n"
     "       korvan --help          this text\n"
     "       korvan --version       the version\n"
     "\n"
@@ -42,10 +46,21 @@ int checkHere(const std::optional<std::string>& callSign) {
   return report.runWouldWork() ? 0 : 1;
 }
 
-int initHere(const std::string& directory) {
+int initHere(const std::string& directory,
+             const std::optional<std::string>& hostName) {
+  korvan::InitHost bbsHost = korvan::anyInitHost();
+  if (hostName) {
+    std::optional<korvan::InitHost> named = korvan::initHostNamed(*hostName);
+    if (!named) {
+      std::cerr << "korvan --init: --host takes " << korvan::initHostNames()
+                << ", not " << *hostName << "\n";
+      return 1;
+    }
+    bbsHost = *named;
+  }
   korvan::HostPlatform host;
   korvan::InitOutcome outcome =
-      korvan::initBbsDirectory(host.platform(), directory);
+      korvan::initBbsDirectory(host.platform(), directory, bbsHost);
   (outcome.made ? std::cout : std::cerr) << outcome.said;
   return outcome.made ? 0 : 1;
 }
@@ -66,7 +81,10 @@ int main(int argc, char** argv) {
     return checkHere(argc == 3 ? std::optional<std::string>(argv[2])
                                : std::nullopt);
   }
-  if (argc == 3 && first == "--init") return initHere(argv[2]);
+  if (argc == 3 && first == "--init") return initHere(argv[2], std::nullopt);
+  if (argc == 5 && first == "--init" && std::string_view(argv[3]) == "--host") {
+    return initHere(argv[2], argv[4]);
+  }
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
