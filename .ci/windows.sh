@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build: cross-built with MinGW-w64, the unit and end-to-end
-# tests run under wine in a prefix of the build tree, and the zip made by
-# CPack.
+# The Windows build: libconfig++ built from Debian's source, the programs
+# cross-built with MinGW-w64, the unit and end-to-end tests run under wine
+# in a prefix of the build tree, and the zip made by CPack.
 #   bash .ci/windows.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,9 +14,13 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all
 
+# libconfig++ (korvan-wp's BPQ reader), built once from Debian's source
+# package and kept in the build tree (about 10 s the first time).
+KORVAN_JOBS=$jobs bash .ci/libconfig-mingw.sh "$build/libconfig"
 cmake -S . -B "$build" -G Ninja -DKORVAN_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake \
-  -DKORVAN_BUILD_BENCHMARKS=OFF
+  -DKORVAN_BUILD_BENCHMARKS=OFF \
+  -DKORVAN_LIBCONFIG_DIR="$build/libconfig/prefix"
 cmake --build "$build" -j "$jobs"
 # The prefix is made first, with output to /dev/null: the services wine
 # starts then stay up and would otherwise hold a test's output open. One
