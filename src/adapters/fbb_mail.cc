@@ -1,10 +1,12 @@
 #include "adapters/fbb_mail.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace korvan {
 namespace {
 
 constexpr std::string_view kEndWord = "/EX";
-constexpr std::string_view kCtrlZText = "^Z";
 
 bool isEndLine(std::string_view line) { return trim(line) == kEndWord; }
 
@@ -25,36 +27,87 @@ std::optional<Request> requestIn(std::string_view line) {
   return words.request;
 }
 
-bool endsFbbsMessage(std::string_view line) {
-  return upperCase(line.substr(0, kEndWord.size())) == kEndWord;
+// FBB reads its import file with fgets into 80 bytes: a line longer than 79
+// bytes comes in pieces, and each piece is tested as the start of a line.
+// On Linux it then drops every CR and what follows a Ctrl-Z in the piece;
+// a NUL ends the piece's text (what follows it, to the line end, is lost).
+constexpr std::size_t kFbbPieceBytes = 79;
+
+struct ControlByteText {
+  char byte;
+  std::string_view text;
+};
+// The bytes FBB acts on inside a line, each sent in its caret form.
+constexpr ControlByteText kControlBytesAsText[] = {
+    {'\0', "^@"},
+    {kCarriageReturn, "^M"},
+    {kCtrlZ, "^Z"},
+};
+
+bool beginsWithAnyCase(std::string_view text, std::string_view word) {
+  return upperCase(text.substr(0, word.size())) == word;
 }
 
-bool isKeptAsText(std::string_view line) {
-  return !endsFbbsMessage(line) && line.find(kCtrlZ) == std::string_view::npos;
+// Whether FBB acts on the text at the start of a piece of a line: /EX ends
+// the message (and what follows is read as FBB's commands), /AB drops it,
+// " go_7+" and " go_te" mark it as binary data, and an R: line at the start
+// of the body is taken for a forwarding header (its BID becomes the
+// message's, and a BID FBB has seen drops the message).
+bool fbbActsOn(std::string_view text, bool bodyStart) {
+  return beginsWithAnyCase(text, kEndWord) || beginsWithAnyCase(text, "/AB") ||
+         text.starts_with(" go_7+") || text.starts_with(" go_te") ||
+         (bodyStart && text.starts_with("R:"));
 }
 
-// The line as FBB keeps it as text (see bodyLinesKeptAsText).
-Text keptAsText(std::string_view line) {
-  Text kept;
-  if (endsFbbsMessage(line)) kept += kBlank;
-  for (char c : line) {
-    if (c == kCtrlZ) {
-      kept += kCtrlZText;
+Text withControlBytesAsText(std::string_view content) {
+  Text text;
+  for (char c : content) {
+    const ControlByteText* found = std::find_if(
+        std::begin(kControlBytesAsText), std::end(kControlBytesAsText),
+        [c](const ControlByteText& control) { return control.byte == c; });
+    if (found == std::end(kControlBytesAsText)) {
+      text += c;
     } else {
-      kept += c;
+      text += found->text;
     }
+  }
+  return text;
+}
+
+// A line of the body, without its line end, as FBB keeps it as text (see
+// bodyLinesKeptAsText).
+Text keptAsText(std::string_view content, bool bodyStart) {
+  const Text text = withControlBytesAsText(content);
+  Text kept;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (kept.size() % kFbbPieceBytes == 0 &&
+        fbbActsOn(std::string_view(text).substr(at), bodyStart && at == 0)) {
+      kept += kBlank;
+    }
+    kept += text[at];
   }
   return kept;
 }
 
-// Hands each line of the body, with its line end, to take.
+// Hands each line of the body to take: its bytes without the line end, the
+// line end (CR LF, LF, or nothing for a last line without one), and whether
+// it is the body's first.
 template <typename Take>
 void forEachLine(std::string_view body, Take&& take) {
+  bool first = true;
   while (!body.empty()) {
     std::size_t end = body.find(kLineFeed);
     std::size_t length = end == std::string_view::npos ? body.size() : end + 1;
-    take(body.substr(0, length));
+    std::string_view line = body.substr(0, length);
     body.remove_prefix(length);
+    std::string_view lineEnd;
+    if (line.ends_with(kLineEnd)) {
+      lineEnd = kLineEnd;
+    } else if (line.ends_with(kLineFeed)) {
+      lineEnd = line.substr(line.size() - 1);
+    }
+    take(line.substr(0, line.size() - lineEnd.size()), lineEnd, first);
+    first = false;
   }
 }
 
@@ -153,8 +206,9 @@ Text replyMessage(std::string_view callSign, std::string_view title,
   Text message = "SP ";
   message.append(callSign).append(" < ").append(kServerName).append(kLineEnd);
   message.append(title).append(kLineEnd);
-  forEachLine(body, [&message](std::string_view line) {
-    message.append(isKeptAsText(line) ? Text(line) : keptAsText(line));
+  forEachLine(body, [&message](std::string_view content,
+                               std::string_view lineEnd, bool first) {
+    message.append(keptAsText(content, first)).append(lineEnd);
   });
   if (!body.empty() && body.back() != kLineFeed) message.append(kLineEnd);
   return message.append(kEndWord).append(kLineEnd);
@@ -162,9 +216,10 @@ Text replyMessage(std::string_view callSign, std::string_view title,
 
 std::size_t bodyLinesKeptAsText(std::string_view body) {
   std::size_t changed = 0;
-  forEachLine(body, [&changed](std::string_view line) {
-    if (!isKeptAsText(line)) ++changed;
-  });
+  forEachLine(
+      body, [&changed](std::string_view content, std::string_view, bool first) {
+        if (keptAsText(content, first) != content) ++changed;
+      });
   return changed;
 }
 

@@ -125,10 +125,14 @@ inline constexpr std::string_view kServerName = "KORVAN";
 Text replyMessage(std::string_view callSign, std::string_view title,
                   std::string_view body);
 // How many lines of the body FBB would not keep as they stand, and so
-// replyMessage changes: a line beginning with "/EX" in any case ends FBB's
-// message there (the rest would be read as FBB's commands) and is sent with
-// one blank before it; a Ctrl-Z makes FBB drop the rest of its line and is
-// sent as the two characters "^Z".
+// replyMessage changes. FBB reads its import file 79 bytes at a time, drops
+// every CR, what follows a Ctrl-Z and what follows a NUL in each piece, and
+// tests the start of each piece: "/EX" in any case ends the message (the
+// rest would be read as FBB's commands), "/AB" drops it, " go_7+" and
+// " go_te" mark it as binary data, and "R:" at the body's start is taken
+// for a forwarding header. Such a start is sent with one blank before it
+// (pieces counted in the bytes sent), and a NUL, a CR that ends no line
+// and a Ctrl-Z as the two characters "^@", "^M" and "^Z".
 std::size_t bodyLinesKeptAsText(std::string_view body);
 // The title of the reply to a request: "Korvan: AT U".
 Text replyTitle(const Request& request);

@@ -35,9 +35,10 @@ void reportLinesKeptAsText(const ServerMessage& message, std::string_view body,
   if (lines == 0) return;
   reportTrouble(errors, "the reply to " + requestOf(message) + " holds " +
                             std::to_string(lines) +
-                            " line(s) FBB would not keep as text (/EX at a "
-                            "line's start, Ctrl-Z): sent with a blank before "
-                            "/EX and Ctrl-Z as ^Z");
+                            " line(s) FBB would not keep as text (/EX, /AB, "
+                            "R: or go_7+ where FBB reads a line's start; a "
+                            "NUL, CR or Ctrl-Z): sent with a blank before the "
+                            "start and the byte as ^@, ^M or ^Z");
 }
 
 struct ReplyMessage {

@@ -116,13 +116,19 @@ TEST(FbbReplyTest, TheReplyIsOneMessageWithCrLfLineEnds) {
             "SP Q1ABC < KORVAN\r\nKorvan white pages\r\n/EX\r\n");
 }
 
-// What FBB 7.0.11 does with its import file: a line beginning with /EX in
-// any case ends the message, one with a blank before it is text; a Ctrl-Z
-// drops the rest of its line and the line end.
+// What FBB 7.0.11 acts on in its import file, each sent so that it arrives
+// as text: /EX and /AB in any case, " go_7+" and " go_te" at the start of a
+// 79-byte piece of a line (counted in the bytes sent) and R: at the body's
+// start get a blank before them; a NUL, a CR that ends no line and a Ctrl-Z
+// go in caret form. Lines with none of these go as they are.
 TEST(FbbReplyTest, LinesFbbWouldNotKeepAsTextAreSentSoThatItDoes) {
+  const std::string x75(75, 'x');
+  const std::string x79(79, 'x');
+  std::string carets;
+  for (int i = 0; i < 39; ++i) carets += "^M";
   struct Case {
-    const char* body;
-    const char* sent;
+    std::string body;
+    std::string sent;
     std::size_t changed;
   } cases[] = {
       {"Q1BBS  1     \r\n\r\nsummary \r\n", "Q1BBS  1     \r\n\r\nsummary \r\n",
@@ -134,12 +140,31 @@ TEST(FbbReplyTest, LinesFbbWouldNotKeepAsTextAreSentSoThatItDoes) {
       {"line\r\n/EXTRA\r\nmore\r\n", "line\r\n /EXTRA\r\nmore\r\n", 1},
       {"line\x1A\r\n", "line^Z\r\n", 1},
       {"\x1A\x1A/EX\r\n/Ex", "^Z^Z/EX\r\n /Ex\r\n", 2},
+      {"/abort\r\n/ABORTED\n/Ab", " /abort\r\n /ABORTED\n /Ab\r\n", 3},
+      {"a\r/EX\r\n/\rEX\r\n", "a^M/EX\r\n/^MEX\r\n", 2},
+      {"last\r", "last^M\r\n", 1},
+      {std::string("a\0b\r\n", 5), "a^@b\r\n", 1},
+      {" go_7+ 1 of 1\r\n go_text\r\n go_7\r\n",
+       "  go_7+ 1 of 1\r\n  go_text\r\n go_7\r\n", 2},
+      {"R:261224/1005Z 1@Q9BBS\r\nR:2\r\n",
+       " R:261224/1005Z 1@Q9BBS\r\nR:2\r\n", 1},
+      {"\r\nR:261224\r\n", "\r\nR:261224\r\n", 0},
+      {"r:1\r\n R:\r\n", "r:1\r\n R:\r\n", 0},
+      {"/ACK\r\n/A\r\n/EZ\r\n\x1B[2J\xFF\r\n",
+       "/ACK\r\n/A\r\n/EZ\r\n\x1B[2J\xFF\r\n", 0},
+      // Pieces of a long line, counted in the bytes sent.
+      {x79 + "/EX\r\n", x79 + " /EX\r\n", 1},
+      {x79 + "R:1\r\n", x79 + "R:1\r\n", 0},
+      {x79 + x79 + "/ab" + x79 + "\r\n", x79 + x79 + " /ab" + x79 + "\r\n", 1},
+      {x79.substr(1) + "/EX\r\n", x79.substr(1) + "/EX\r\n", 0},
+      {"/EX" + x75 + "/EX\r\n", " /EX" + x75 + " /EX\r\n", 1},
+      {std::string(39, '\r') + "x/EX\r\n", carets + "x /EX\r\n", 1},
+      {x79 + x79.substr(1) + "\r\n", x79 + x79.substr(1) + "\r\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(replyMessage("Q1ABC", "Korvan: AT", c.body),
-              "SP Q1ABC < KORVAN\r\nKorvan: AT\r\n" + std::string(c.sent) +
-                  "/EX\r\n");
+              "SP Q1ABC < KORVAN\r\nKorvan: AT\r\n" + c.sent + "/EX\r\n");
     EXPECT_EQ(bodyLinesKeptAsText(c.body), c.changed);
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "adapters/answerer.h"
+#include "adapters/fbb_mail.h"
 #include "e2e/adapter_bbs.h"
 #include "support/fbb_host.h"
 #include "support/program_runner.h"
@@ -125,6 +126,80 @@ TEST_F(AdaptersUnderFbbTest, AListingLineBeginningWithExIsStoredAsText) {
                               "line(s) FBB would not keep as text"),
             std::string::npos)
       << host_->log();
+}
+
+// Every form FBB 7.0.11 acts on in the text of a message it imports, in a
+// reply korvan-mail queues: each arrives as text, in one message, and what
+// follows it is never read as a message of its own. FBB reads its import
+// file 79 bytes at a time, drops every CR and what follows a Ctrl-Z or a
+// NUL in the piece, and tests the start of each piece for /EX (the end;
+// the rest is read as FBB's commands) and /AB (the message dropped); an R:
+// line first is taken for a forwarding header (its BID becomes the
+// message's) and " go_7+" or " go_te" marks the message as binary data.
+TEST_F(AdaptersUnderFbbTest, EveryFormFbbActsOnArrivesAsText) {
+  // What follows the form: a message of its own should FBB end the reply
+  // before it (to the case's call with an E after it).
+  const std::string rest = " < KORVAN\r\ninjected\r\nmore\r\n";
+  const std::string x79(79, 'x');
+  std::string carets;  // 39 CRs as sent: 78 bytes
+  for (int i = 0; i < 39; ++i) carets += "^M";
+  struct Case {
+    const char* name;
+    std::string body;    // before the rest
+    std::string stored;  // before the rest
+  } cases[] = {
+      {"/EX at a line's start", "/EX\r\n", " /EX\r\n"},
+      {"a CR before /EX", "a\r/EX\r\n", "a^M/EX\r\n"},
+      {"a CR inside /EX", "/\rEX\r\n", "/^MEX\r\n"},
+      {"/abort", "line\r\n/abort\r\n", "line\r\n /abort\r\n"},
+      {"/ABORTED", "/ABORTED\r\n", " /ABORTED\r\n"},
+      {"a Ctrl-Z inside a line",
+       "a\x1A"
+       "b\r\n",
+       "a^Zb\r\n"},
+      {"a NUL", "a" + std::string(1, '\0') + "/EX\r\nb\r\n", "a^@/EX\r\nb\r\n"},
+      {"/EX 79 bytes into a line", x79 + "/EX\r\n", x79 + " /EX\r\n"},
+      {"/AB 158 bytes into a line", x79 + x79 + "/AB\r\n",
+       x79 + x79 + " /AB\r\n"},
+      {"/EX first and 79 bytes on", "/EX" + x79.substr(4) + "/EX\r\n",
+       " /EX" + x79.substr(4) + " /EX\r\n"},
+      {"CRs before /EX", std::string(39, '\r') + "x/EX\r\n",
+       carets + "x /EX\r\n"},
+      {"an R: line first", "R:261224/1005Z 1@Q9BBS $:Q9BID\r\n",
+       " R:261224/1005Z 1@Q9BBS $:Q9BID\r\n"},
+      {"binary data's mark", " go_7+ 1 of 1\r\n", "  go_7+ 1 of 1\r\n"},
+      // /ACK asks for an acknowledgement only in a message without a
+      // route, which FBB gives every message it imports.
+      {"lines FBB keeps", "say /EX\r\n/ack\r\n/A\r\n R:\r\nR:\r\n",
+       "say /EX\r\n/ack\r\n/A\r\n R:\r\nR:\r\n"},
+  };
+  startHost();
+  std::size_t number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string call = std::string("Q1C") + char('A' + number++);
+    const std::string follows = "SP " + call + "E" + rest;
+    ASSERT_TRUE(host_->queueMail(
+        replyMessage(call, "Korvan: AT", c.body + follows) +
+        replyMessage("Q1END", "Korvan: AT", "case " + call + "\r\n")));
+    ASSERT_TRUE(host_->importNow()) << host_->log();
+    ASSERT_EQ(host_->waitForMessagesTo("Q1END", number).size(), number)
+        << host_->log();
+    EXPECT_TRUE(host_->messagesTo(call + "E").empty());
+    std::vector<FbbMessage> stored = host_->messagesTo(call);
+    EXPECT_EQ(stored.size(), 1u);
+    if (stored.size() != 1) continue;
+    EXPECT_EQ(stored[0].body, c.stored + follows);
+    EXPECT_EQ(stored[0].title, "Korvan: AT");
+    EXPECT_FALSE(stored[0].data);
+    EXPECT_NE(stored[0].bid, "Q9BID");
+  }
+  // Nothing else came of them: no acknowledgement, no message of FBB's.
+  for (const FbbMessage& message : host_->messages()) {
+    EXPECT_TRUE(message.to == "Q1END" || message.to == FbbHost::kImportServer ||
+                (message.to.rfind("Q1C", 0) == 0 && message.to.size() == 4))
+        << message.from << " to " << message.to << ": " << message.title;
+  }
 }
 
 // korvan's run fails: the sender gets a message saying so, a PG user the

@@ -10,7 +10,7 @@
 // byte is 0 is unused. The message text is data/mail/mailD/m_NNNNNN.mes,
 // where NNNNNN is the number in six digits and D its last digit; it holds
 // the body only, with CR LF line ends. The size field counts the body with
-// LF line ends. Bytes 162 to 185 (flags and forwarding masks) and 202 to 221
+// LF line ends. Bytes 163 to 185 (flags and forwarding masks) and 202 to 221
 // are not read.
 //
 //   offset size  field
@@ -26,6 +26,7 @@
 //       81    7  to
 //       88   13  BID or MID
 //      101   61  title
+//      162    1  data flag: not 0 when FBB took the message for binary data
 //      186    8  creation date
 //      194    8  date of the last status change
 //
@@ -76,6 +77,7 @@ inline constexpr TextField kMessageFrom = {74, 7};
 inline constexpr TextField kMessageTo = {81, 7};
 inline constexpr TextField kMessageBid = {88, 13};
 inline constexpr TextField kMessageTitle = {101, 61};
+inline constexpr std::size_t kMessageDataFlagOffset = 162;
 inline constexpr std::size_t kMessageCreatedOffset = 186;
 inline constexpr std::size_t kMessageStatusChangedOffset = 194;
 
@@ -90,7 +92,8 @@ static_assert(kMessageFrom.offset ==
 static_assert(kMessageTo.offset == kMessageFrom.offset + kMessageFrom.width);
 static_assert(kMessageBid.offset == kMessageTo.offset + kMessageTo.width);
 static_assert(kMessageTitle.offset == kMessageBid.offset + kMessageBid.width);
-static_assert(kMessageTitle.offset + kMessageTitle.width == 162);
+static_assert(kMessageTitle.offset + kMessageTitle.width ==
+              kMessageDataFlagOffset);
 static_assert(kMessageStatusChangedOffset == kMessageCreatedOffset + 8);
 static_assert(kMessageStatusChangedOffset + 8 + 20 == kMessageRecordSize);
 

@@ -72,6 +72,7 @@ FbbMessage decodeMessage(std::string_view record) {
   message.route = fbb::textAt(record, fbb::kMessageRoute);
   message.bid = fbb::textAt(record, fbb::kMessageBid);
   message.title = fbb::textAt(record, fbb::kMessageTitle);
+  message.data = fbb::byteAt(record, fbb::kMessageDataFlagOffset) != 0;
   return message;
 }
 

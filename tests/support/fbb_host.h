@@ -80,7 +80,8 @@ struct FbbMessage {
   std::string route;  // the @ field
   std::string bid;
   std::string title;
-  std::string body;  // as stored, CR LF line ends
+  bool data = false;  // FBB took it for binary data (" go_7+" in its text)
+  std::string body;   // as stored, CR LF line ends
 };
 
 // One white-pages record, its active part.
