@@ -2,7 +2,7 @@
 #include "common/run_error.h"
 #include "driver/configuration.h"
 #include "fuzz_support.h"
-#include "platform/file_system_posix.h"
+#include "platform/posix/file_system_posix.h"
 
 using korvan::fuzz::require;
 

@@ -13,8 +13,8 @@
 
 #include "common/run_error.h"
 #include "fuzz_support.h"
-#include "platform/file_system_posix.h"
 #include "platform/file_table.h"
+#include "platform/posix/file_system_posix.h"
 #include "support/scratch_directory.h"
 #include "whitepages/search.h"
 

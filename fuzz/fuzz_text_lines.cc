@@ -1,8 +1,8 @@
 // Text files of any bytes, read line by line as the help reply reads them.
 #include "common/run_error.h"
 #include "fuzz_support.h"
-#include "platform/file_system_posix.h"
 #include "platform/file_table.h"
+#include "platform/posix/file_system_posix.h"
 
 using korvan::fuzz::require;
 

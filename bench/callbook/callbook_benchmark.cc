@@ -21,7 +21,7 @@
 
 #include "callbook/callbook.h"
 #include "common/text.h"
-#include "platform/multiplex_posix.h"
+#include "platform/posix/multiplex_posix.h"
 #include "platform/process.h"
 #include "resident/callbook_database.h"
 #include "support/background_program.h"

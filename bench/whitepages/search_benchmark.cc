@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system_posix.h"
 #include "platform/file_table.h"
+#include "platform/posix/file_system_posix.h"
 #include "support/scratch_directory.h"
 #include "whitepages/record_generator.h"
 #include "whitepages/search.h"

@@ -9,7 +9,7 @@
 #include "driver/run_cycle.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "platform/stop_cleanup.h"
+#include "platform/tool_services/stop_cleanup.h"
 
 namespace korvan {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "adapters/request_words.h"
 #include "common/text.h"
-#include "platform/host_access.h"
 #include "platform/platform.h"
+#include "platform/tool_services/host_access.h"
 
 namespace korvan {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/text.h"
-#include "platform/locked_append_file.h"
+#include "platform/tool_services/locked_append_file.h"
 
 namespace korvan {
 

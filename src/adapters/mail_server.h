@@ -13,7 +13,7 @@
 #include "adapters/adapter_options.h"
 #include "adapters/answerer.h"
 #include "adapters/mail_drop.h"
-#include "platform/host_access.h"
+#include "platform/tool_services/host_access.h"
 
 namespace korvan {
 

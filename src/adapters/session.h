@@ -15,7 +15,7 @@
 
 #include "adapters/answerer.h"
 #include "adapters/host_output.h"
-#include "platform/stream_connection.h"
+#include "platform/tool_services/stream_connection.h"
 
 namespace korvan {
 

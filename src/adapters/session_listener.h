@@ -15,8 +15,8 @@
 #include "adapters/answerer.h"
 #include "adapters/session.h"
 #include "common/text.h"
-#include "platform/host_access.h"
-#include "platform/listening_server.h"
+#include "platform/tool_services/host_access.h"
+#include "platform/tool_services/listening_server.h"
 
 namespace korvan {
 

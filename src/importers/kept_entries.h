@@ -18,7 +18,7 @@
 #include "common/text.h"
 #include "importers/entry_mapping.h"
 #include "importers/import_entry.h"
-#include "platform/output_file.h"
+#include "platform/tool_services/output_file.h"
 
 namespace korvan {
 

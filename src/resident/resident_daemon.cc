@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/version.h"
-#include "platform/resident_server.h"
+#include "platform/tool_services/resident_server.h"
 #include "resident/database_file.h"
 #include "resident/reloader.h"
 #include "resident/resident_callbook.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_file.h"
+#include "platform/tool_services/output_file.h"
 
 namespace korvan {
 

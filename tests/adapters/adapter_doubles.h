@@ -12,7 +12,7 @@
 
 #include "adapters/answerer.h"
 #include "adapters/mail_drop.h"
-#include "platform/host_access.h"
+#include "platform/tool_services/host_access.h"
 
 namespace korvan::testing {
 

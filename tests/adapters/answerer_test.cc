@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "driver/run_cycle.h"
-#include "platform/host_access.h"
 #include "platform/platform.h"
+#include "platform/tool_services/host_access.h"
 #include "support/clocked_callbook.h"
 #include "support/program_runner.h"
 #include "support/recording_console.h"

@@ -19,7 +19,7 @@
 #include "common/version.h"
 #include "e2e/bbs_directory.h"
 #include "platform/multiplex_format.h"
-#include "platform/multiplex_posix.h"
+#include "platform/posix/multiplex_posix.h"
 #include "support/background_program.h"
 #include "support/fake_process.h"
 #include "support/program_runner.h"

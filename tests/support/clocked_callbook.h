@@ -12,7 +12,7 @@
 
 #include "platform/multiplex_caller.h"
 #include "platform/multiplex_format.h"
-#include "platform/resident_answer.h"
+#include "platform/tool_services/resident_answer.h"
 #include "support/scripted_multiplex.h"
 
 namespace korvan::testing {

@@ -26,8 +26,8 @@ constexpr bool isEntry() {
 
 #include <windows.h>
 
-#include "platform/file_system_win32.h"
-#include "platform/system_calls_win32.h"
+#include "platform/win32/file_system_win32.h"
+#include "platform/win32/system_calls_win32.h"
 
 namespace korvan::testing {
 
@@ -77,8 +77,8 @@ inline bool hostRunsAsRoot() { return false; }
 
 #include <cerrno>
 
-#include "platform/file_system_posix.h"
-#include "platform/system_calls_posix.h"
+#include "platform/posix/file_system_posix.h"
+#include "platform/posix/system_calls_posix.h"
 
 namespace korvan::testing {
 

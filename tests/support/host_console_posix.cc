@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/console_posix.h"
+#include "platform/posix/console_posix.h"
 #include "support/host_console.h"
 
 namespace korvan::testing {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform/console_win32.h"
+#include "platform/win32/console_win32.h"
 #include "support/host_console.h"
 
 namespace korvan::testing {

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "platform/multiplex_format.h"
-#include "platform/multiplex_posix.h"
-#include "platform/multiplex_socket_posix.h"
-#include "platform/resident_server_posix.h"
+#include "platform/posix/multiplex_posix.h"
+#include "platform/posix/multiplex_socket_posix.h"
+#include "platform/posix/resident_server_posix.h"
 #include "support/multiplex_place.h"
 
 namespace korvan::testing {

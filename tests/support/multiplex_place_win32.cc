@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "platform/multiplex_format.h"
-#include "platform/multiplex_pipe_win32.h"
-#include "platform/multiplex_win32.h"
-#include "platform/resident_server_win32.h"
+#include "platform/win32/multiplex_pipe_win32.h"
+#include "platform/win32/multiplex_win32.h"
+#include "platform/win32/resident_server_win32.h"
 #include "support/multiplex_place.h"
 
 namespace korvan::testing {

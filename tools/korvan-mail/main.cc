@@ -13,9 +13,9 @@
 #include "adapters/answerer.h"
 #include "adapters/mail_drop.h"
 #include "adapters/mail_server.h"
-#include "platform/host_access.h"
 #include "platform/platform.h"
 #include "platform/process.h"
+#include "platform/tool_services/host_access.h"
 
 namespace korvan {
 namespace {

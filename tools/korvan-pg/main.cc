@@ -10,8 +10,8 @@
 #include "adapters/adapter_program.h"
 #include "adapters/answerer.h"
 #include "adapters/pg_program.h"
-#include "platform/host_access.h"
 #include "platform/platform.h"
+#include "platform/tool_services/host_access.h"
 
 namespace korvan {
 namespace {

@@ -12,9 +12,9 @@
 #include "adapters/answerer.h"
 #include "adapters/session.h"
 #include "adapters/session_listener.h"
-#include "platform/host_access.h"
 #include "platform/platform.h"
-#include "platform/stream_connection.h"
+#include "platform/tool_services/host_access.h"
+#include "platform/tool_services/stream_connection.h"
 
 namespace korvan {
 namespace {

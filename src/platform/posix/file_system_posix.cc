@@ -1,0 +1,287 @@
+// The DOS file services on POSIX. Every call goes through the system-call
+// table; every errno becomes an error number in errorNumberForErrno.
+#include "platform/posix/file_system_posix.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "common/run_error.h"
+#include "platform/append_turn.h"
+#include "platform/posix/dos_names_posix.h"
+#include "platform/posix/error_numbers_posix.h"
+#include "platform/posix/system_calls_posix.h"
+
+namespace korvan {
+namespace {
+
+constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+
+bool writeRefused(int err) {
+  return err == EACCES || err == EPERM || err == EROFS;
+}
+
+int openPath(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = systemCalls().open(path.c_str(), flags | kCommonFlags, kNewFileMode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int openOrRaise(const std::string& path, int flags) {
+  int fd = openPath(path, flags);
+  if (fd < 0) raiseErrno(errno, path);
+  return fd;
+}
+
+struct stat statOrRaise(int fd, const std::string& path) {
+  struct stat info;
+  if (systemCalls().fstat(fd, &info) != 0) {
+    int err = errno;
+    systemCalls().close(fd);
+    raiseErrno(err, path);
+  }
+  return info;
+}
+
+bool isLinkPath(const std::string& path) {
+  struct stat info;
+  return systemCalls().lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The path with every link resolved, or the empty text.
+std::string realPath(const std::string& path) {
+  char* resolved = systemCalls().realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+bool isWithin(const std::string& path, const std::string& directory) {
+  if (path.compare(0, directory.size(), directory) != 0) return false;
+  return path.size() == directory.size() || directory.back() == '/' ||
+         path[directory.size()] == '/';
+}
+
+// Where an append to the link at path writes: the file it leads to, when
+// that lies in the link's own directory or below it (a sysop may link a log
+// there on purpose); the empty text when it leads anywhere else.
+std::string linkedAppendTarget(const std::string& path) {
+  char buffer[PATH_MAX];
+  ssize_t size = systemCalls().readlink(path.c_str(), buffer, sizeof buffer);
+  if (size < 0 || static_cast<std::size_t>(size) >= sizeof buffer) return {};
+  std::string target(buffer, static_cast<std::size_t>(size));
+  if (target.front() != '/') target = directoryOf(path) + "/" + target;
+  std::string home = realPath(directoryOf(path));
+  std::string place = realPath(directoryOf(target));
+  if (home.empty() || place.empty() || !isWithin(place, home)) return {};
+  return (place == "/" ? "" : place) + "/" + std::string(baseName(target));
+}
+
+// A directory opens for reading on POSIX; as a DOS file it is refused.
+void refuseDirectory(int fd, const std::string& path) {
+  if (S_ISDIR(statOrRaise(fd, path).st_mode)) {
+    systemCalls().close(fd);
+    raiseErrno(EISDIR, path);
+  }
+}
+
+}  // namespace
+
+int PosixFileSystem::open(std::string_view name, FileAccess access) {
+  checkDosName(name);
+  std::string path = resolveDosName(name);
+  int fd = -1;
+  switch (access) {
+    case FileAccess::kRead:
+      fd = openOrRaise(path, O_RDONLY);
+      break;
+    case FileAccess::kWrite:
+      fd = openOrRaise(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
+      break;
+    case FileAccess::kAppend:
+      fd = openForAppend(path);
+      break;
+    case FileAccess::kRecord:
+      fd = openPath(path, O_RDWR | O_CREAT);
+      if (fd < 0 && writeRefused(errno)) fd = openPath(path, O_RDONLY);
+      if (fd < 0) raiseErrno(errno, path);
+      break;
+  }
+  refuseDirectory(fd, path);
+  paths_[fd] = path;
+  return fd;
+}
+
+int PosixFileSystem::openForAppend(const std::string& name) {
+  std::string path = name;
+  if (isLinkPath(name)) {
+    path = linkedAppendTarget(name);
+    if (path.empty()) raiseErrno(ELOOP, name);
+  }
+  // A chain of links, or a link put in place after the look above, is
+  // refused.
+  constexpr int kFlags = O_CREAT | O_NOFOLLOW;
+  int fd = openPath(path, O_RDWR | kFlags);
+  if (fd < 0 && writeRefused(errno)) fd = openPath(path, O_WRONLY | kFlags);
+  if (fd < 0) raiseErrno(errno, path);
+  takeAppendTurn(fd);
+  struct stat info = statOrRaise(fd, path);
+  off_t start = -1;
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    start = firstCtrlZNearEnd(fd, info.st_size);
+  }
+  if (start >= 0) {
+    if (systemCalls().lseek(fd, start, SEEK_SET) < 0) {
+      int err = errno;
+      systemCalls().close(fd);
+      raiseErrno(err, path);
+    }
+  } else {
+    // Every write lands at the end, even when another run appends at once.
+    int flags = systemCalls().fcntl(fd, F_GETFL, 0);
+    systemCalls().fcntl(fd, F_SETFL, flags | O_APPEND);
+  }
+  return fd;
+}
+
+// The turn is a lock of the whole file, held until it is closed.
+void PosixFileSystem::takeAppendTurn(int fd) {
+  korvan::takeAppendTurn(
+      [fd] {
+        if (systemCalls().flock(fd, LOCK_EX | LOCK_NB) == 0)
+          return TurnTry::kTaken;
+        return errno == EWOULDBLOCK || errno == EINTR ? TurnTry::kBusy
+                                                      : TurnTry::kNoLocks;
+      },
+      [] { systemCalls().usleep(kAppendLockPauseMilliseconds * 1000); });
+}
+
+off_t PosixFileSystem::firstCtrlZNearEnd(int fd, off_t size) {
+  std::uint64_t from = ctrlZWindowStart(static_cast<std::uint64_t>(size));
+  char window[kCtrlZWindow];
+  ssize_t got = systemCalls().pread(fd, window, size - from, from);
+  std::optional<std::uint64_t> start = appendStartInWindow(
+      from,
+      std::string_view(window, got > 0 ? static_cast<std::size_t>(got) : 0));
+  return start ? static_cast<off_t>(*start) : -1;
+}
+
+void PosixFileSystem::emptyFile(int handle) {
+  struct stat info = statOrRaise(handle, pathOf(handle));
+  if (!S_ISREG(info.st_mode)) return;
+  if (systemCalls().ftruncate(handle, 0) != 0)
+    raiseErrno(errno, pathOf(handle));
+}
+
+std::size_t PosixFileSystem::read(int handle, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = systemCalls().read(handle, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return 0;  // an empty pipe has nothing more now
+    raiseErrno(errno, pathOf(handle));
+  }
+}
+
+std::size_t PosixFileSystem::readAt(int handle, std::uint64_t offset,
+                                    char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t got = systemCalls().pread(handle, buffer + done, size - done,
+                                      static_cast<off_t>(offset + done));
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) break;
+      raiseErrno(errno, pathOf(handle));
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void PosixFileSystem::write(int handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = systemCalls().write(handle, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) raiseErrno(errno, pathOf(handle));
+    if (put == 0) raiseError(kErrorDiskFull);
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+std::uint64_t PosixFileSystem::length(int handle) {
+  struct stat info = statOrRaise(handle, pathOf(handle));
+  return S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+FileIdentity PosixFileSystem::identity(int handle) {
+  struct stat info = statOrRaise(handle, pathOf(handle));
+  return {static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino)};
+}
+
+void PosixFileSystem::close(int handle) {
+  std::string path = pathOf(handle);
+  paths_.erase(handle);
+  if (systemCalls().close(handle) != 0 && errno != EINTR) {
+    raiseErrno(errno, path);
+  }
+}
+
+void PosixFileSystem::closeQuietly(int handle) noexcept {
+  paths_.erase(handle);
+  systemCalls().close(handle);
+}
+
+void PosixFileSystem::remove(std::string_view name) {
+  checkDosName(name);
+  std::string path = resolveDosName(name);
+  struct stat info;
+  if (systemCalls().lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    raiseErrno(EISDIR, path);
+  }
+  if (systemCalls().unlink(path.c_str()) != 0) raiseErrno(errno, path);
+}
+
+bool PosixFileSystem::isLink(std::string_view name) {
+  if (dosNameProblem(name) != DosNameProblem::kNone) return false;
+  return isLinkPath(resolveDosName(name));
+}
+
+void PosixFileSystem::makeDirectory(std::string_view name) {
+  checkDosName(name);
+  std::string path = resolveDosName(name);
+  if (systemCalls().mkdir(path.c_str(), 0777) != 0) raiseErrno(errno, path);
+}
+
+Text PosixFileSystem::findNormalFile(std::string_view name) {
+  if (dosNameProblem(name) != DosNameProblem::kNone) return {};
+  std::string path = resolveDosName(name);
+  struct stat info;
+  if (systemCalls().stat(path.c_str(), &info) != 0) return {};
+  if (!S_ISREG(info.st_mode)) return {};
+  std::string_view base = baseName(path);
+  if (base.empty() || base.front() == '.') return {};
+  return Text(base);
+}
+
+std::string PosixFileSystem::pathOf(int handle) const {
+  auto found = paths_.find(handle);
+  return found == paths_.end() ? std::string() : found->second;
+}
+
+}  // namespace korvan

@@ -1,0 +1,58 @@
+// The platform of a POSIX host: the real services, one of each.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+#include "platform/posix/command_interpreter_posix.h"
+#include "platform/posix/console_posix.h"
+#include "platform/posix/file_system_posix.h"
+#include "platform/posix/host_inspection_posix.h"
+#include "platform/posix/multiplex_posix.h"
+#include "platform/posix/process_posix.h"
+#include "platform/posix/system_calls_posix.h"
+
+namespace korvan {
+namespace {
+
+// A standard stream that the host left closed is opened on /dev/null, so that
+// no file of the run takes its number and receives the console's messages.
+void keepStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (systemCalls().fcntl(fd, F_GETFD, 0) >= 0 || errno != EBADF) continue;
+    // The lowest free number is taken.
+    int opened = systemCalls().open("/dev/null", O_RDWR, 0);
+    if (opened >= 0 && opened != fd) systemCalls().close(opened);
+  }
+}
+
+}  // namespace
+
+struct HostPlatform::Services {
+  PosixFileSystem fileSystem;
+  PosixConsole console{STDERR_FILENO};
+  PosixProcess process;
+  PosixCommandInterpreter commandInterpreter;
+  MultiplexPosix multiplex;
+  PosixHostInspection hostInspection;
+};
+
+HostPlatform::HostPlatform()
+    : services_((keepStandardStreamsOpen(), std::make_unique<Services>())) {
+  // A console that nobody reads any more (a pipe whose reader has gone) must
+  // not end the run by a signal: its messages are lost, the run still logs
+  // and ends with code 0.
+  systemCalls().signal(SIGPIPE, SIG_IGN);
+  platform_.fileSystem = &services_->fileSystem;
+  platform_.console = &services_->console;
+  platform_.process = &services_->process;
+  platform_.commandInterpreter = &services_->commandInterpreter;
+  platform_.multiplex = &services_->multiplex;
+  platform_.hostInspection = &services_->hostInspection;
+}
+
+HostPlatform::~HostPlatform() = default;
+
+}  // namespace korvan

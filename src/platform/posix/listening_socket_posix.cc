@@ -1,0 +1,193 @@
+// The listening socket on POSIX: a TCP socket on the given address, and
+// SIGTERM, SIGINT and SIGHUP caught as requests to stop.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/multiplex_socket_posix.h"
+#include "platform/posix/resident_server_posix.h"
+#include "platform/posix/stream_connection_posix.h"
+#include "platform/posix/system_calls_posix.h"
+#include "platform/tool_services/listening_socket.h"
+
+namespace korvan {
+namespace {
+
+constexpr int kBacklog = 64;
+
+std::string withReason(const std::string& what, int err) {
+  return what + ": " + std::strerror(err);
+}
+
+// An IPv4 or IPv6 socket address, as bind and accept take it.
+struct SocketAddress {
+  sockaddr_storage storage{};
+  socklen_t size = sizeof storage;
+
+  sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
+};
+
+std::optional<SocketAddress> numericAddress(const std::string& text,
+                                            std::uint16_t port) {
+  SocketAddress address;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
+  if (inet_pton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    address.size = sizeof *v4;
+  } else if (inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    address.size = sizeof *v6;
+  } else {
+    return std::nullopt;
+  }
+  return address;
+}
+
+std::string addressText(SocketAddress& address) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address.storage.ss_family == AF_INET6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
+    inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+    return peerText(text, true, ntohs(v6->sin6_port));
+  }
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
+  inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+  return peerText(text, false, ntohs(v4->sin_port));
+}
+
+std::uint16_t portOf(SocketAddress& address) {
+  if (address.storage.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<sockaddr_in6*>(&address.storage)->sin6_port);
+  }
+  return ntohs(reinterpret_cast<sockaddr_in*>(&address.storage)->sin_port);
+}
+
+class PosixSocketConnection : public SocketConnection {
+ public:
+  PosixSocketConnection(UniqueFd fd, std::string peer,
+                        std::chrono::milliseconds sendLimit)
+      : fd_(std::move(fd)),
+        peer_(std::move(peer)),
+        stream_(fd_.get(), fd_.get(), -1, sendLimit) {}
+
+  Arrival receive(std::chrono::milliseconds wait, Text& bytes) override {
+    return stream_.receive(wait, bytes);
+  }
+  bool send(std::string_view bytes) override { return stream_.send(bytes); }
+  const std::string& peer() const override { return peer_; }
+  void hangUp() override { systemCalls().shutdown(fd_.get(), SHUT_RDWR); }
+
+ private:
+  UniqueFd fd_;
+  std::string peer_;
+  PosixStreamConnection stream_;
+};
+
+class PosixListeningSocket : public ListeningSocket {
+ public:
+  explicit PosixListeningSocket(const ListeningOptions& options)
+      : sendLimit_(options.sendLimit) {
+    std::optional<SocketAddress> address =
+        numericAddress(options.address, options.port);
+    if (!address) {
+      throw ListeningFailure(options.address +
+                             " is no numeric IPv4 or IPv6 address");
+    }
+    listenOn(*address, options.address + ":" + std::to_string(options.port));
+    try {
+      signals_.emplace();
+    } catch (const ResidentFailure& failure) {
+      throw ListeningFailure(failure.what());
+    }
+  }
+
+  std::uint16_t port() const override { return port_; }
+
+  std::unique_ptr<SocketConnection> take(
+      std::chrono::milliseconds wait) override {
+    pollfd watched[] = {{signals_->fd(), POLLIN, 0},
+                        {listener_.get(), POLLIN, 0}};
+    int ready = systemCalls().poll(watched, 2, static_cast<int>(wait.count()));
+    if (ready < 0 && errno != EINTR) {
+      throw ListeningFailure(withReason("cannot wait for connections", errno));
+    }
+    if (ready <= 0 || !(watched[1].revents & POLLIN)) return nullptr;
+    return accept(wait);
+  }
+
+  std::optional<std::string> stopRequest() override {
+    if (!stop_) {
+      if (std::optional<int> signal = signals_->take()) {
+        stop_ = *signal == SIGHUP ? "SIGHUP" : stopSignalName(*signal);
+      }
+    }
+    return stop_;
+  }
+
+ private:
+  void listenOn(SocketAddress& address, const std::string& shown) {
+    listener_ = UniqueFd(systemCalls().socket(address.storage.ss_family,
+                                              SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listener_.valid()) {
+      throw ListeningFailure(withReason("cannot make a socket", errno));
+    }
+    int on = 1;
+    systemCalls().setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, &on,
+                             sizeof on);
+    if (systemCalls().bind(listener_.get(), address.get(), address.size) != 0 ||
+        systemCalls().listen(listener_.get(), kBacklog) != 0) {
+      throw ListeningFailure(withReason("cannot listen on " + shown, errno));
+    }
+    SocketAddress bound;
+    if (systemCalls().getsockname(listener_.get(), bound.get(), &bound.size) !=
+        0) {
+      throw ListeningFailure(withReason("cannot listen on " + shown, errno));
+    }
+    port_ = portOf(bound);
+  }
+
+  // A connection that went before it was taken is no failure; neither is a
+  // lack of descriptors or memory, which the next wait tries again after.
+  std::unique_ptr<SocketConnection> accept(std::chrono::milliseconds wait) {
+    SocketAddress peer;
+    UniqueFd fd(systemCalls().accept4(listener_.get(), peer.get(), &peer.size,
+                                      SOCK_CLOEXEC));
+    if (fd.valid()) {
+      return std::make_unique<PosixSocketConnection>(
+          std::move(fd), addressText(peer), sendLimit_);
+    }
+    int err = errno;
+    if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+      systemCalls().usleep(static_cast<useconds_t>(wait.count()) * 1000);
+      return nullptr;
+    }
+    if (err == EINTR || err == EAGAIN || err == EWOULDBLOCK ||
+        err == ECONNABORTED || err == EPROTO) {
+      return nullptr;
+    }
+    throw ListeningFailure(withReason("cannot take a connection", err));
+  }
+
+  std::chrono::milliseconds sendLimit_;
+  UniqueFd listener_;
+  std::uint16_t port_ = 0;
+  std::optional<ServerSignals> signals_;
+  std::optional<std::string> stop_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListeningSocket> openListeningSocket(
+    const ListeningOptions& options) {
+  return std::make_unique<PosixListeningSocket>(options);
+}
+
+}  // namespace korvan

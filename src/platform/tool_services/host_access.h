@@ -1,0 +1,40 @@
+// The few services of the machine an adapter needs besides those of a run:
+// the host's own files (by their paths as the host names them), the working
+// directory and a number that tells this process from the others running.
+#ifndef KORVAN_PLATFORM_TOOL_SERVICES_HOST_ACCESS_H_
+#define KORVAN_PLATFORM_TOOL_SERVICES_HOST_ACCESS_H_
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace korvan {
+
+class HostAccess {
+ public:
+  virtual ~HostAccess() = default;
+  // Each returns the trouble in plain words, or the empty text.
+  // Hands the file's bytes to take a piece at a time, up to its end or until
+  // take returns false: no file is held whole.
+  virtual Text readFile(std::string_view path,
+                        const std::function<bool(std::string_view)>& take) = 0;
+  virtual Text removeFile(std::string_view path) = 0;
+  virtual Text enterDirectory(std::string_view path) = 0;
+  // The path made absolute against the current directory.
+  virtual Text absolutePath(std::string_view path) = 0;
+  virtual unsigned long processNumber() = 0;
+};
+
+// The machine this program runs on.
+std::unique_ptr<HostAccess> machineHostAccess();
+
+// From now on standard output takes the bytes written to it as they are, as
+// a host that passes a program's output to its user wants them: on Windows
+// the C runtime would otherwise write each LF as CR LF.
+void keepStandardOutputBytes();
+
+}  // namespace korvan
+
+#endif  // KORVAN_PLATFORM_TOOL_SERVICES_HOST_ACCESS_H_

@@ -1,0 +1,50 @@
+// The host's part of the listening server: a listening socket that waits
+// for a connection or a stop request, and the connections it takes.
+#ifndef KORVAN_PLATFORM_TOOL_SERVICES_LISTENING_SOCKET_H_
+#define KORVAN_PLATFORM_TOOL_SERVICES_LISTENING_SOCKET_H_
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/tool_services/listening_server.h"
+#include "platform/tool_services/stream_connection.h"
+
+namespace korvan {
+
+// A connection taken from the listening socket; closed when it goes.
+class SocketConnection : public StreamConnection {
+ public:
+  // The user's address and port, as "ADDR:PORT".
+  virtual const std::string& peer() const = 0;
+  // Ends the connection both ways from another thread: a receive returns
+  // kEnd and a send fails from now on.
+  virtual void hangUp() = 0;
+};
+
+class ListeningSocket {
+ public:
+  virtual ~ListeningSocket() = default;
+  virtual std::uint16_t port() const = 0;
+  // Waits up to wait for a connection. Nothing when the wait passed or a
+  // connection went before it was taken. Raises ListeningFailure when the
+  // socket fails.
+  virtual std::unique_ptr<SocketConnection> take(
+      std::chrono::milliseconds wait) = 0;
+  // The name of what asked the program to stop, once something has.
+  virtual std::optional<std::string> stopRequest() = 0;
+};
+
+// A peer's address as the logs show it: "ADDR:PORT", an IPv6 address in
+// brackets ("[::1]:PORT").
+std::string peerText(const char* address, bool isIpv6, std::uint16_t port);
+
+// Binds, listens and catches the stop requests. Raises ListeningFailure.
+std::unique_ptr<ListeningSocket> openListeningSocket(
+    const ListeningOptions& options);
+
+}  // namespace korvan
+
+#endif  // KORVAN_PLATFORM_TOOL_SERVICES_LISTENING_SOCKET_H_

@@ -1,0 +1,30 @@
+// A host's import file, that messages are appended to whole under a lock
+// file its reader honours: the lock is created exclusively and removed once
+// the message is in; a lock held by another is waited for, up to a limit. A
+// message that cannot be written whole is cut off again before the lock is
+// given back, so that the reader never takes half a message.
+#ifndef KORVAN_PLATFORM_TOOL_SERVICES_LOCKED_APPEND_FILE_H_
+#define KORVAN_PLATFORM_TOOL_SERVICES_LOCKED_APPEND_FILE_H_
+
+#include <chrono>
+#include <memory>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace korvan {
+
+class LockedAppendFile {
+ public:
+  virtual ~LockedAppendFile() = default;
+  // Appends the message; the trouble in plain words, or the empty text.
+  virtual Text append(std::string_view message) = 0;
+};
+
+// The file at path (created when missing), locked by lockPath.
+std::unique_ptr<LockedAppendFile> lockedAppendFile(
+    Text path, Text lockPath, std::chrono::milliseconds lockWait);
+
+}  // namespace korvan
+
+#endif  // KORVAN_PLATFORM_TOOL_SERVICES_LOCKED_APPEND_FILE_H_

@@ -1,0 +1,126 @@
+// Standard output and replacement files, alike on every host over the
+// host's primitives (output_file_host.h).
+#include "platform/tool_services/output_file.h"
+
+#include "platform/tool_services/output_file_host.h"
+
+namespace korvan {
+namespace {
+
+namespace host = output_host;
+
+constexpr std::size_t kBufferBytes = 1 << 20;
+
+Text withReason(const Text& what, host::Error error) {
+  return what + ": " + host::reason(error);
+}
+
+// Collects bytes into large writes and keeps the first failure.
+class BufferedWriter {
+ public:
+  explicit BufferedWriter(host::Handle handle) : handle_(handle) {
+    buffer_.reserve(kBufferBytes);
+  }
+
+  void write(std::string_view bytes) {
+    if (error_ != 0) return;
+    if (buffer_.size() + bytes.size() > kBufferBytes) flush();
+    if (bytes.size() >= kBufferBytes) {
+      if (error_ == 0)
+        error_ = host::writeAll(handle_, bytes.data(), bytes.size());
+      return;
+    }
+    buffer_.append(bytes);
+  }
+  // 0 when every byte reached the file, else the first error.
+  host::Error flush() {
+    if (error_ == 0 && !buffer_.empty()) {
+      error_ = host::writeAll(handle_, buffer_.data(), buffer_.size());
+    }
+    buffer_.clear();
+    return error_;
+  }
+
+ private:
+  host::Handle handle_;
+  std::string buffer_;
+  host::Error error_ = 0;
+};
+
+class StandardOutputFile : public OutputFile {
+ public:
+  StandardOutputFile() : out_(host::standardOutput()) {}
+  void write(std::string_view bytes) override { out_.write(bytes); }
+  std::optional<Text> finish() override {
+    if (host::Error error = out_.flush()) {
+      return withReason("cannot write standard output", error);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  BufferedWriter out_;
+};
+
+class ReplacementFile : public OutputFile {
+ public:
+  ReplacementFile(std::string target, host::Temporary temporary)
+      : target_(std::move(target)),
+        temporary_(std::move(temporary.name)),
+        handle_(temporary.handle),
+        out_(temporary.handle) {}
+  ~ReplacementFile() override {
+    if (open_) host::close(handle_);
+    if (!temporary_.empty()) host::remove(temporary_);
+  }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  void write(std::string_view bytes) override { out_.write(bytes); }
+
+  std::optional<Text> finish() override {
+    host::Error error = out_.flush();
+    host::Error closing = host::close(handle_);
+    open_ = false;
+    if (error == 0) error = closing;
+    if (error != 0) return withReason("cannot write " + target_, error);
+    if (host::Error renaming = host::rename(temporary_, target_)) {
+      return withReason("cannot put the new file in place as " + target_,
+                        renaming);
+    }
+    temporary_.clear();
+    return std::nullopt;
+  }
+
+ private:
+  std::string target_;
+  std::string temporary_;  // empty once it has become the target
+  host::Handle handle_;
+  bool open_ = true;
+  BufferedWriter out_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> standardOutputFile() {
+  return std::make_unique<StandardOutputFile>();
+}
+
+ReplacementStart beginReplacement(const std::string& path) {
+  ReplacementStart start;
+  if (host::isDirectory(path)) {
+    start.failure = "cannot write " + path + ": it is a directory";
+    return start;
+  }
+  host::Temporary temporary = host::makeTemporaryBeside(path);
+  if (temporary.name.empty()) {
+    start.failure = withReason(
+        "cannot make a new file in the directory " + temporary.directory,
+        temporary.error);
+    return start;
+  }
+  start.file = std::make_unique<ReplacementFile>(path, std::move(temporary));
+  return start;
+}
+
+}  // namespace korvan

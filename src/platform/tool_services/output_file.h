@@ -1,0 +1,43 @@
+// Where a tool writes a file it makes whole: standard output, or a named file
+// that is replaced only once every byte is written. The new bytes go to a
+// temporary file beside the target, which takes the target's name by a
+// rename: a program reading the target sees the old file or the new one,
+// never half of one, and a failed run leaves the old file as it was.
+#ifndef KORVAN_PLATFORM_TOOL_SERVICES_OUTPUT_FILE_H_
+#define KORVAN_PLATFORM_TOOL_SERVICES_OUTPUT_FILE_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace korvan {
+
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Adds bytes. After a failure the rest is dropped; finish() reports it.
+  virtual void write(std::string_view bytes) = 0;
+  // Puts what was written in place: flushes standard output, or renames the
+  // temporary file onto the target. The failure in plain words, if any. An
+  // output dropped without finish() leaves the target untouched.
+  virtual std::optional<Text> finish() = 0;
+};
+
+std::unique_ptr<OutputFile> standardOutputFile();
+
+struct ReplacementStart {
+  std::unique_ptr<OutputFile> file;  // null when it could not be begun
+  Text failure;
+};
+// Begins a file that replaces path (or creates it) when finished. The new
+// file gets the mode of the file it replaces, or that of a new file.
+ReplacementStart beginReplacement(const std::string& path);
+
+bool standardOutputIsTerminal();
+
+}  // namespace korvan
+
+#endif  // KORVAN_PLATFORM_TOOL_SERVICES_OUTPUT_FILE_H_

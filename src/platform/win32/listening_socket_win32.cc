@@ -1,0 +1,266 @@
+// The listening socket on Windows: a Winsock TCP socket on the given
+// address, and the console's events (Ctrl-C, Ctrl-Break, the console
+// closed) as requests to stop. No socket is inherited by a program a
+// session starts.
+#include <algorithm>
+
+#include "platform/tool_services/listening_socket.h"
+#include "platform/win32/resident_server_win32.h"
+#include "platform/win32/system_calls_win32.h"
+
+namespace korvan {
+namespace {
+
+constexpr int kBacklog = 64;
+// The send buffer of each connection: a user who does not read holds up
+// the sends rather than letting replies pile up in the system.
+constexpr int kSendBuffer = 16 * 1024;
+
+std::string withSocketError(const std::string& what) {
+  return what + ": Windows socket error " +
+         std::to_string(systemCalls().wsaGetLastError());
+}
+
+// An IPv4 or IPv6 socket address, as bind and accept take it.
+struct SocketAddress {
+  sockaddr_storage storage{};
+  int size = sizeof storage;
+
+  sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
+};
+
+std::optional<SocketAddress> numericAddress(const std::string& text,
+                                            std::uint16_t port) {
+  SocketAddress address;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
+  if (systemCalls().inetPton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(port);
+    address.size = sizeof *v4;
+  } else if (systemCalls().inetPton(AF_INET6, text.c_str(), &v6->sin6_addr) ==
+             1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    address.size = sizeof *v6;
+  } else {
+    return std::nullopt;
+  }
+  return address;
+}
+
+std::string addressText(SocketAddress& address) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address.storage.ss_family == AF_INET6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
+    systemCalls().inetNtop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+    return peerText(text, true, ntohs(v6->sin6_port));
+  }
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
+  systemCalls().inetNtop(AF_INET, &v4->sin_addr, text, sizeof text);
+  return peerText(text, false, ntohs(v4->sin_port));
+}
+
+std::uint16_t portOf(SocketAddress& address) {
+  if (address.storage.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<sockaddr_in6*>(&address.storage)->sin6_port);
+  }
+  return ntohs(reinterpret_cast<sockaddr_in*>(&address.storage)->sin_port);
+}
+
+timeval timeOf(std::chrono::milliseconds wait) {
+  long long ms = std::max<long long>(wait.count(), 0);
+  return timeval{static_cast<long>(ms / 1000),
+                 static_cast<long>((ms % 1000) * 1000)};
+}
+
+// Whether the socket is ready to read (or write) within wait; false on a
+// failure too, which the next call then meets.
+int waitOn(SOCKET socket, bool forWriting, std::chrono::milliseconds wait) {
+  fd_set set;
+  FD_ZERO(&set);
+  FD_SET(socket, &set);
+  timeval time = timeOf(wait);
+  return systemCalls().select(0, forWriting ? nullptr : &set,
+                              forWriting ? &set : nullptr, nullptr, &time);
+}
+
+class UniqueSocket {
+ public:
+  explicit UniqueSocket(SOCKET socket = INVALID_SOCKET) : socket_(socket) {}
+  ~UniqueSocket() {
+    if (valid()) systemCalls().closeSocket(socket_);
+  }
+  UniqueSocket(const UniqueSocket&) = delete;
+  UniqueSocket& operator=(const UniqueSocket&) = delete;
+  UniqueSocket& operator=(UniqueSocket&& other) noexcept {
+    std::swap(socket_, other.socket_);
+    return *this;
+  }
+
+  SOCKET get() const { return socket_; }
+  bool valid() const { return socket_ != INVALID_SOCKET; }
+
+ private:
+  SOCKET socket_;
+};
+
+class Win32SocketConnection : public SocketConnection {
+ public:
+  Win32SocketConnection(SOCKET socket, std::string peer,
+                        std::chrono::milliseconds sendLimit)
+      : socket_(socket), peer_(std::move(peer)), sendLimit_(sendLimit) {
+    u_long nonBlocking = 1;
+    systemCalls().ioctlSocket(socket, FIONBIO, &nonBlocking);
+    int size = kSendBuffer;
+    systemCalls().setSocketOption(socket, SOL_SOCKET, SO_SNDBUF,
+                                  reinterpret_cast<const char*>(&size),
+                                  sizeof size);
+  }
+
+  Arrival receive(std::chrono::milliseconds wait, Text& bytes) override {
+    int ready = waitOn(socket_.get(), false, wait);
+    if (ready == 0) return Arrival::kNothingYet;
+    if (ready < 0) return Arrival::kEnd;
+    char buffer[4096];
+    int got = systemCalls().recv(socket_.get(), buffer, sizeof buffer, 0);
+    if (got < 0 && systemCalls().wsaGetLastError() == WSAEWOULDBLOCK) {
+      return Arrival::kNothingYet;
+    }
+    if (got <= 0) return Arrival::kEnd;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    return Arrival::kBytes;
+  }
+
+  bool send(std::string_view bytes) override {
+    auto deadline = std::chrono::steady_clock::now() + sendLimit_;
+    while (!bytes.empty()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() < 0 || waitOn(socket_.get(), true, left) <= 0) {
+        return false;
+      }
+      int size = static_cast<int>(std::min<std::size_t>(bytes.size(), 65536));
+      int put = systemCalls().send(socket_.get(), bytes.data(), size, 0);
+      if (put < 0 && systemCalls().wsaGetLastError() == WSAEWOULDBLOCK) {
+        continue;
+      }
+      if (put <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+  }
+
+  const std::string& peer() const override { return peer_; }
+  void hangUp() override { systemCalls().shutdown(socket_.get(), SD_BOTH); }
+
+ private:
+  UniqueSocket socket_;
+  std::string peer_;
+  std::chrono::milliseconds sendLimit_;
+};
+
+std::string stopName(int signal) {
+  if (signal == SIGINT) return "Ctrl-C";
+  if (signal == SIGBREAK) return "Ctrl-Break";
+  return "the console's end";
+}
+
+class Win32ListeningSocket : public ListeningSocket {
+ public:
+  explicit Win32ListeningSocket(const ListeningOptions& options)
+      : sendLimit_(options.sendLimit) {
+    WSADATA data;
+    if (systemCalls().wsaStartup(MAKEWORD(2, 2), &data) != 0) {
+      throw ListeningFailure("cannot start Windows sockets");
+    }
+    started_ = true;
+    std::optional<SocketAddress> address =
+        numericAddress(options.address, options.port);
+    if (!address) {
+      throw ListeningFailure(options.address +
+                             " is no numeric IPv4 or IPv6 address");
+    }
+    listenOn(*address, options.address + ":" + std::to_string(options.port));
+    try {
+      signals_.emplace();
+    } catch (const ResidentFailure& failure) {
+      throw ListeningFailure(failure.what());
+    }
+  }
+
+  ~Win32ListeningSocket() override {
+    signals_.reset();
+    listener_ = UniqueSocket();
+    if (started_) systemCalls().wsaCleanup();
+  }
+
+  std::uint16_t port() const override { return port_; }
+
+  std::unique_ptr<SocketConnection> take(
+      std::chrono::milliseconds wait) override {
+    int ready = waitOn(listener_.get(), false, wait);
+    if (ready < 0) {
+      throw ListeningFailure(withSocketError("cannot wait for connections"));
+    }
+    if (ready == 0) return nullptr;
+    SocketAddress peer;
+    SOCKET socket =
+        systemCalls().accept(listener_.get(), peer.get(), &peer.size);
+    if (socket == INVALID_SOCKET) return nullptr;  // gone before it was taken
+    systemCalls().setHandleInformation(reinterpret_cast<HANDLE>(socket),
+                                       HANDLE_FLAG_INHERIT, 0);
+    return std::make_unique<Win32SocketConnection>(socket, addressText(peer),
+                                                   sendLimit_);
+  }
+
+  std::optional<std::string> stopRequest() override {
+    if (!stop_) {
+      if (std::optional<int> signal = signals_->take()) {
+        stop_ = stopName(*signal);
+      }
+    }
+    return stop_;
+  }
+
+ private:
+  void listenOn(SocketAddress& address, const std::string& shown) {
+    listener_ = UniqueSocket(systemCalls().wsaSocket(
+        address.storage.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+        WSA_FLAG_NO_HANDLE_INHERIT));
+    if (!listener_.valid()) {
+      throw ListeningFailure(withSocketError("cannot make a socket"));
+    }
+    // The port is this program's alone while it listens.
+    BOOL on = TRUE;
+    systemCalls().setSocketOption(
+        listener_.get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+        reinterpret_cast<const char*>(&on), sizeof on);
+    if (systemCalls().bind(listener_.get(), address.get(), address.size) != 0 ||
+        systemCalls().listen(listener_.get(), kBacklog) != 0) {
+      throw ListeningFailure(withSocketError("cannot listen on " + shown));
+    }
+    SocketAddress bound;
+    if (systemCalls().getSocketName(listener_.get(), bound.get(),
+                                    &bound.size) != 0) {
+      throw ListeningFailure(withSocketError("cannot listen on " + shown));
+    }
+    port_ = portOf(bound);
+  }
+
+  std::chrono::milliseconds sendLimit_;
+  bool started_ = false;
+  UniqueSocket listener_;
+  std::uint16_t port_ = 0;
+  std::optional<ServerSignals> signals_;
+  std::optional<std::string> stop_;
+};
+
+}  // namespace
+
+std::unique_ptr<ListeningSocket> openListeningSocket(
+    const ListeningOptions& options) {
+  return std::make_unique<Win32ListeningSocket>(options);
+}
+
+}  // namespace korvan

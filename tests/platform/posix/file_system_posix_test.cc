@@ -1,0 +1,190 @@
+#include "platform/posix/file_system_posix.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/posix/dos_names_posix.h"
+#include "support/run_error_number.h"
+#include "support/scratch_directory.h"
+#include "support/temp_dir.h"
+
+namespace korvan {
+namespace {
+
+using testing::errorOf;
+using testing::readFile;
+using testing::ScratchDirectory;
+using testing::TempDir;
+using testing::writeFile;
+
+// What only a POSIX host gives its own number: a path through a file, a
+// drive prefix (there are no drives), a name too long for the host.
+TEST(FileSystemPosixTest, OpenFailuresOfThisHostCarryTheirDosNumbers) {
+  TempDir dir;
+  writeFile(dir.file("PLAIN"), "x");
+  PosixFileSystem fs;
+  struct {
+    const char* name;
+    FileAccess access;
+    int number;
+  } cases[] = {
+      {"PLAIN\\X.TXT", FileAccess::kWrite, 76},
+      {"C:\\BBS\\WP.DAT", FileAccess::kRecord, 76},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf([&] { fs.close(fs.open(c.name, c.access)); }), c.number)
+        << c.name;
+  }
+  std::string tooLong(300, 'N');
+  EXPECT_EQ(errorOf([&] { fs.open(tooLong, FileAccess::kWrite); }), 64);
+}
+
+TEST(FileSystemPosixTest, FullDiskIs61) {
+  PosixFileSystem fs;
+  int handle = fs.open("/dev/full", FileAccess::kWrite);
+  EXPECT_EQ(errorOf([&] { fs.write(handle, "x"); }), 61);
+  fs.close(handle);
+}
+
+TEST(FileSystemPosixTest, NoFileHandleLeftIs67) {
+  TempDir dir;
+  writeFile(dir.file("A"), "x");
+  PosixFileSystem fs;
+  rlimit saved;
+  getrlimit(RLIMIT_NOFILE, &saved);
+  std::vector<int> handles;
+  rlimit low{16, saved.rlim_max};
+  setrlimit(RLIMIT_NOFILE, &low);
+  int number = 0;
+  while (number == 0 && handles.size() < 64) {
+    number =
+        errorOf([&] { handles.push_back(fs.open("A", FileAccess::kRead)); });
+  }
+  for (int h : handles) fs.close(h);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(number, 67);
+}
+
+// Names resolve component by component over the directories' entries.
+TEST(FileSystemPosixTest, CreatedNamesAndExactMatchesWin) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("Bbs/Data"));
+  PosixFileSystem fs;
+  // A created file gets the name as given.
+  fs.close(fs.open("bbs\\data\\New.Out", FileAccess::kWrite));
+  EXPECT_TRUE(testing::fileExists(dir.file("Bbs/Data/New.Out")));
+  // An exact match wins over other spellings; otherwise the first in byte
+  // order.
+  writeFile(dir.file("abc"), "lower");
+  writeFile(dir.file("ABc"), "mixed");
+  EXPECT_EQ(resolveDosName("abc"), "abc");
+  EXPECT_EQ(resolveDosName("ABC"), "ABc");
+}
+
+TEST(FileSystemPosixTest, DirectoryLookUpFindsNormalFilesOnly) {
+  TempDir dir;
+  writeFile(dir.file("Plain.txt"), "x");
+  writeFile(dir.file(".hidden"), "x");
+  std::filesystem::create_directory(dir.file("SUBDIR"));
+  std::filesystem::create_symlink("Plain.txt", dir.file("LINK"));
+  std::filesystem::create_symlink("nowhere", dir.file("DANGLING"));
+  mkfifo(dir.file("FIFO").c_str(), 0600);
+  writeFile(dir.file("RO.TXT"), "x");
+  std::filesystem::permissions(dir.file("RO.TXT"),
+                               std::filesystem::perms::owner_read);
+  PosixFileSystem fs;
+  struct {
+    const char* name;
+    const char* found;
+  } cases[] = {
+      {"PLAIN.TXT", "Plain.txt"}, {".HIDDEN", ""},      {"SUBDIR", ""},
+      {"LINK", "LINK"},           {"DANGLING", ""},     {"FIFO", ""},
+      {"RO.TXT", "RO.TXT"},       {"P*.TXT", ""},       {"C:PLAIN.TXT", ""},
+      {"NODIR\\PLAIN.TXT", ""},   {"PLAIN.TXT\\X", ""}, {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs.findNormalFile(c.name), c.found) << c.name;
+  }
+}
+
+TEST(FileSystemPosixTest, RecordAccessFallsBackToReadingOnly) {
+  if (testing::runningAsRoot()) {
+    GTEST_SKIP() << "root may write to a read-only file";
+  }
+  TempDir dir;
+  writeFile(dir.file("WP.DAT"), "x");
+  std::filesystem::permissions(dir.file("WP.DAT"),
+                               std::filesystem::perms::owner_read);
+  PosixFileSystem fs;
+  int handle = fs.open("WP.DAT", FileAccess::kRecord);
+  EXPECT_EQ(fs.length(handle), 1u);
+  fs.close(handle);
+}
+
+// A file opened for writing is never written through a link (75); one
+// opened for appending only through a link within the link's directory.
+TEST(FileSystemPosixTest, WritesNeverGoThroughALinkAndAppendsOnlyWithin) {
+  TempDir dir;
+  ScratchDirectory outside("korvan-outside");
+  std::string target = (outside.path() / "file").string();
+  writeFile(target, "outside");
+  std::filesystem::create_directory(dir.file("SUB"));
+  writeFile(dir.file("SUB/LOG"), "log ");
+  std::filesystem::create_symlink(target, dir.file("OUT"));
+  std::filesystem::create_symlink(outside.path() / "new", dir.file("DANGLING"));
+  std::filesystem::create_symlink("SUB/LOG", dir.file("INSIDE"));
+  PosixFileSystem fs;
+  struct {
+    const char* name;
+    FileAccess access;
+    int number;  // 0: opens
+  } cases[] = {
+      {"OUT", FileAccess::kWrite, 75},
+      {"DANGLING", FileAccess::kWrite, 75},
+      {"INSIDE", FileAccess::kWrite, 75},
+      {"OUT", FileAccess::kAppend, 75},
+      {"DANGLING", FileAccess::kAppend, 75},
+      {"INSIDE", FileAccess::kAppend, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(errorOf([&] {
+                int handle = fs.open(c.name, c.access);
+                fs.write(handle, "more");
+                fs.close(handle);
+              }),
+              c.number);
+  }
+  EXPECT_EQ(readFile(target), "outside");
+  EXPECT_FALSE(std::filesystem::exists(outside.path() / "new"));
+  EXPECT_EQ(readFile(dir.file("SUB/LOG")), "log more");
+}
+
+TEST(FileSystemPosixTest, LinksAreToldApartAndRemovedThemselves) {
+  TempDir dir;
+  ScratchDirectory outside("korvan-outside");
+  writeFile(outside.path() / "file", "kept");
+  writeFile(dir.file("PLAIN"), "x");
+  std::filesystem::create_symlink(outside.path() / "file", dir.file("LINK"));
+  std::filesystem::create_symlink(outside.path() / "new", dir.file("DANGLING"));
+  std::filesystem::create_directory_symlink(outside.path(),
+                                            dir.file("DIRLINK"));
+  PosixFileSystem fs;
+  EXPECT_FALSE(fs.isLink("PLAIN"));
+  EXPECT_FALSE(fs.isLink("MISSING"));
+  EXPECT_FALSE(fs.isLink("A*"));
+  for (const char* name : {"link", "DANGLING", "DIRLINK"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs.isLink(name));
+    fs.remove(name);
+    EXPECT_FALSE(fs.isLink(name));
+  }
+  EXPECT_EQ(readFile(outside.path() / "file"), "kept");
+}
+
+}  // namespace
+}  // namespace korvan
