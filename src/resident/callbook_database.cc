@@ -46,6 +46,20 @@ bool isCallSign(std::string_view text) {
   }
 }
 
+// A byte a served name may hold: a printable ASCII character, or a byte
+// above them but FFh, so that a name in Latin-1 or UTF-8 keeps its letters.
+// A control byte (ESC, CR, NUL...), DEL or FFh (telnet's command byte) is
+// none.
+bool isNameByte(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte != 0x7F && byte != 0xFF;
+}
+
+bool isPrintableName(std::string_view name) {
+  std::string_view served = name.substr(0, kServedNameLength);
+  return std::all_of(served.begin(), served.end(), isNameByte);
+}
+
 DatabaseLine entry(std::string_view callSign, std::string_view name) {
   if (callSign.size() > kLongestCallSign) {
     return malformed("call sign longer than 70 bytes");
@@ -53,6 +67,9 @@ DatabaseLine entry(std::string_view callSign, std::string_view name) {
   if (!isCallSign(callSign)) {
     return malformed(
         "not a call sign (letters and digits, with a / prefix or suffix)");
+  }
+  if (!isPrintableName(name)) {
+    return malformed("a name holding a control byte, DEL or FFh");
   }
   DatabaseLine line;
   line.kind = DatabaseLine::Kind::kEntry;

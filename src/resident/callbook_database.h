@@ -65,7 +65,10 @@ struct DatabaseLine {
 // The call sign, blanks or tabs, then the name to the end of the line,
 // trimmed. Empty lines and lines that begin with "#" are skipped. In both
 // formats a call sign that is not letters and digits, with a "/" prefix or
-// suffix allowed, makes the line malformed.
+// suffix allowed, makes the line malformed, and so does a name whose served
+// bytes (its first kServedNameLength) are not printable text: a control
+// byte (ESC, CR, a tab, NUL...), DEL or FFh. Bytes from 80h to FEh are
+// kept, as names in Latin-1 or UTF-8 hold them.
 DatabaseLine parseTextLine(std::string_view line);
 
 // An EN record of the ULS dump: fields separated by "|", the call sign in

@@ -29,6 +29,8 @@ class AdapterBbs {
 
   std::string path() const { return dir_.path().string(); }
   const BbsDirectory& directory() const { return dir_; }
+  // Its environment is that of korvanReply's runs (SAMAPI, for one).
+  BbsDirectory& directory() { return dir_; }
 
   // The reply file korvan writes for "@EXPECT <tail>", taken away again.
   std::string korvanReply(const std::string& tail) const {

@@ -5,6 +5,7 @@
 // installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "adapters/answerer.h"
 #include "adapters/fbb_mail.h"
 #include "e2e/adapter_bbs.h"
+#include "e2e/running_callbook.h"
 #include "support/fbb_host.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
@@ -44,6 +46,7 @@ class AdaptersUnderFbbTest : public ::testing::Test {
   void startHost(const std::string& importFileName = "mail.in") {
     FbbOptions options;
     options.configuration = {"server = KORVAN korvan-mail Korvan white pages"};
+    options.environment = bbs_.directory().environment;
     options.environment["KORVAN_BBS"] = bbs_.path();
     options.importFileName = importFileName;
     host_ = std::make_unique<FbbHost>(fbb_.path() / "fbb", options);
@@ -200,6 +203,45 @@ TEST_F(AdaptersUnderFbbTest, EveryFormFbbActsOnArrivesAsText) {
                 (message.to.rfind("Q1C", 0) == 0 && message.to.size() == 4))
         << message.from << " to " << message.to << ": " << message.title;
   }
+}
+
+// A callbook name begins the listing's summary line: one FBB would act on
+// there arrives as text, the rest of the reply with it.
+TEST_F(AdaptersUnderFbbTest, ACallbookNameFbbWouldActOnArrivesAsText) {
+  writeFile(bbs_.directory().file("callbook.txt"),
+            "Q1ABC /EX Smith\nQ1ABD /ABORTED\n");
+  testing::RunningCallbook callbook(bbs_.directory(), "&HB1");
+  ASSERT_TRUE(callbook.serving()) << callbook.standardError();
+  // korvan-mail's runs ask it as korvan's do, from the BBS directory.
+  bbs_.directory().environment["SAMAPI"] = "&HB1";
+  bbs_.directory().environment["XDG_RUNTIME_DIR"] = bbs_.path();
+  ASSERT_TRUE(
+      testing::korvanGetsTheName(bbs_.directory(), "Q1ABC", "/ex smith"))
+      << callbook.standardError();
+  startHost();
+  ASSERT_TRUE(host_->queueMail(
+      "SP KORVAN < Q1ABC\nAT\n/EX\nSP KORVAN < Q1ABD\nAT\n/EX\n"));
+  ASSERT_TRUE(host_->importNow()) << host_->log();
+
+  const std::pair<std::string, std::string> users[] = {{"Q1ABC", "/ex smith"},
+                                                       {"Q1ABD", "/aborted"}};
+  for (const auto& [call, name] : users) {
+    SCOPED_TRACE(call);
+    std::vector<FbbMessage> replies = host_->waitForMessagesTo(call);
+    ASSERT_EQ(replies.size(), 1u) << host_->log();
+    std::string reply = bbs_.korvanReply("<" + call + "> *AT");
+    std::size_t summary = reply.find("\r\n" + name + ", Korvan Found");
+    ASSERT_NE(summary, std::string::npos) << reply;
+    EXPECT_EQ(replies[0].body, reply.insert(summary + 2, " "));
+  }
+  // Nothing more came of the summary lines than the two replies.
+  std::vector<FbbMessage> all = host_->messages();
+  EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                          [](const FbbMessage& message) {
+                            return message.to != "KORVAN" &&
+                                   message.to != FbbHost::kImportServer;
+                          }),
+            2);
 }
 
 // korvan's run fails: the sender gets a message saying so, a PG user the

@@ -121,6 +121,46 @@ TEST(CallbookUlsLineTest, FirstNameOrEntityNameOfEnRecords) {
       });
 }
 
+// A name is printable text where it is served (its first 11 bytes), in
+// either format: one holding a control byte, DEL or FFh makes its line
+// malformed, and every other name is kept byte for byte, text a host would
+// act on too (the adapters send that as text).
+TEST(CallbookNameTest, NamesThatAreNotPrintableTextAreMalformed) {
+  struct NameCase {
+    std::string name;
+    bool kept;
+  } names[] = {
+      {"Alma", true},
+      {"/EX Smith", true},
+      {"/abort", true},
+      {"R:261224", true},
+      {"Jos\xE9", true},             // Latin-1
+      {"\xC5\x81ukasz", true},       // UTF-8, 81h within
+      {"\x80\x9F\xA0\xFE", true},    // every byte from 80h to FEh but FFh
+      {"Bartholomew\x1B[2J", true},  // what follows byte 11 is not served
+      {"Al\rma", false},
+      {"\r/EX", false},
+      {"Al\x1B[2Jma", false},
+      {"Al\xFFma", false},
+      {"Al\x7Fma", false},
+      {"Al\x01ma", false},
+      {"Al\x1Ama", false},
+      {"Al\tma", false},
+      {"Al\vma", false},
+      {std::string("Al\0ma", 5), false},
+      {"Bartholome\x1B", false},  // the 11th byte
+  };
+  for (const NameCase& c : names) {
+    SCOPED_TRACE(c.name);
+    Kind kind = c.kept ? Kind::kEntry : Kind::kMalformed;
+    expectParsed(parseTextLine, {{"Q1ABC " + c.name, kind, "Q1ABC", c.name}});
+    expectParsed(
+        parseUlsLine,
+        {{"EN|1|||Q1ABC|L|L1|QUIST, A|" + c.name + "|", kind, "Q1ABC", c.name},
+         {"EN|1|||Q1ABC|L|L1|" + c.name + "||", kind, "Q1ABC", c.name}});
+  }
+}
+
 TEST(CallbookDatabaseTest, CallSignsMatchInEitherCaseAndTheLastEntryWins) {
   CallbookDatabase database;
   database.add("q1abc", "Alma");
@@ -208,6 +248,28 @@ TEST(CallbookLoadTest, TextFileWithCommentsBadLinesAndRepeats) {
   EXPECT_EQ(bad[0].first, 4u);
   EXPECT_EQ(bad[1].first, 7u) << "the last line needs no line end";
   EXPECT_FALSE(bad[0].second.empty());
+}
+
+TEST(CallbookLoadTest, ANameThatIsNotPrintableIsLeftOutAndCounted) {
+  BadLines bad;
+  DatabaseLineCounts counts;
+  std::istringstream input(
+      "Q1ABC Alma\nQ1ABD Al\x1B[2Jma\nQ1ABE Al\xFF\nQ1ABF \r/EX\r\n"
+      "Q1ABG Jos\xE9\n");
+  CallbookDatabase database = loadCallbookDatabase(
+      input, CallbookFormat::kText,
+      [&](std::size_t line, std::string_view problem) {
+        bad.emplace_back(line, std::string(problem));
+      },
+      &counts);
+  EXPECT_EQ(database.size(), 2u);
+  EXPECT_EQ(database.nameFor("Q1ABC"), "Alma");
+  EXPECT_EQ(database.nameFor("Q1ABG"), "Jos\xE9");
+  EXPECT_EQ(database.nameFor("Q1ABD"), std::nullopt);
+  const std::string problem = "a name holding a control byte, DEL or FFh";
+  EXPECT_EQ(bad, (BadLines{{2, problem}, {3, problem}, {4, problem}}));
+  EXPECT_EQ(counts.malformed, 3u);
+  EXPECT_EQ(counts.entries, 2u);
 }
 
 TEST(CallbookLoadTest, EnDatFixture) {
