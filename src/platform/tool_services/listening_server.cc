@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <list>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -12,6 +13,8 @@
 namespace korvan {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How often the listening thread looks for a stop request and for
 // connections that have ended, when no connection comes.
 constexpr std::chrono::milliseconds kLookAround(100);
@@ -19,17 +22,70 @@ constexpr std::chrono::milliseconds kLookAround(100);
 // One connection and the thread that serves it.
 struct Served {
   std::unique_ptr<SocketConnection> connection;
+  std::string address;  // the peer's, without the port
   std::thread thread;
   std::atomic<bool> finished{false};
   // What made the service give up, for the log; set before finished.
   std::string failure;
 };
 
+// The address part of a peer's "ADDR:PORT" or "[IPV6]:PORT".
+std::string addressOf(const std::string& peer) {
+  return peer.substr(0, peer.rfind(':'));
+}
+
+// The connections closed for one reason, told at a bounded rate: the first
+// at once, the rest within kRefusalsToldEvery after it as one line with
+// their count and the last of them.
+class Refusals {
+ public:
+  Refusals(const ListeningLog& log, const ServerClock& now)
+      : log_(log), now_(now) {}
+
+  void closed(std::string line) {
+    if (untold_ == 0 &&
+        (!lastTold_ || now_() - *lastTold_ >= kRefusalsToldEvery)) {
+      tell(line);
+      return;
+    }
+    ++untold_;
+    lastUntold_ = std::move(line);
+  }
+
+  // Tells those not yet told, once the time has come or when told to.
+  void tellUntold(bool now) {
+    if (untold_ == 0) return;
+    if (!now && now_() - *lastTold_ < kRefusalsToldEvery) return;
+    std::string count = std::to_string(untold_);
+    untold_ = 0;
+    tell(count + (count == "1" ? " more connection" : " more connections") +
+         " closed since, the last: " + lastUntold_);
+  }
+
+ private:
+  void tell(const std::string& line) {
+    lastTold_ = now_();
+    log_(line);
+  }
+
+  const ListeningLog& log_;
+  const ServerClock& now_;
+  std::optional<Clock::time_point> lastTold_;
+  std::size_t untold_ = 0;
+  std::string lastUntold_;
+};
+
 class ThreadedServer : public ListeningServer {
  public:
-  ThreadedServer(std::unique_ptr<ListeningSocket> socket, std::size_t most,
-                 ListeningLog log)
-      : socket_(std::move(socket)), most_(most), log_(std::move(log)) {}
+  ThreadedServer(std::unique_ptr<ListeningSocket> socket,
+                 const ListeningOptions& options, ListeningLog log,
+                 ThreadStart start, ServerClock now)
+      : socket_(std::move(socket)),
+        most_(options.most),
+        mostFromOneAddress_(options.mostFromOneAddress),
+        log_(std::move(log)),
+        start_(std::move(start)),
+        now_(std::move(now)) {}
   ~ThreadedServer() override { endAll(); }
 
   std::uint16_t port() const override { return socket_->port(); }
@@ -51,36 +107,73 @@ class ThreadedServer : public ListeningServer {
         return *stop;
       }
       joinFinished();
+      tellRefusals(false);
       std::unique_ptr<SocketConnection> connection = socket_->take(kLookAround);
       if (!connection) continue;
       joinFinished();
+      std::string address = addressOf(connection->peer());
       if (served_.size() >= most_) {
-        refuse(*connection);
-        continue;
+        closeFull(*connection);
+      } else if (mostFromOneAddress_ > 0 &&
+                 servedFrom(address) >= mostFromOneAddress_) {
+        closeFromAddress(*connection, address);
+      } else {
+        start(std::move(connection), std::move(address), service);
       }
-      start(std::move(connection), service);
     }
   }
 
-  void start(std::unique_ptr<SocketConnection> connection,
+  void start(std::unique_ptr<SocketConnection> connection, std::string address,
              const ConnectionService& service) {
     auto served = std::make_unique<Served>();
     served->connection = std::move(connection);
+    served->address = std::move(address);
     Served& one = *served;
-    one.thread = std::thread([&one, &service] {
-      try {
-        service(*one.connection, one.connection->peer());
-      } catch (const std::exception& failure) {
-        one.failure = failure.what();
-      }
-      one.finished = true;
-    });
+    try {
+      one.thread = start_([&one, &service] {
+        try {
+          service(*one.connection, one.connection->peer());
+        } catch (const std::exception& failure) {
+          one.failure = failure.what();
+        }
+        one.finished = true;
+      });
+    } catch (const std::system_error& failure) {
+      noThread_.closed(closedLine(*one.connection) + "no thread to serve it (" +
+                       failure.what() + ")");
+      return;
+    }
     served_.push_back(std::move(served));
   }
 
-  void refuse(SocketConnection& connection) {
-    log_("a connection from " + connection.peer() + " is closed: " +
-         std::to_string(most_) + " connections are served already");
+  std::size_t servedFrom(const std::string& address) const {
+    std::size_t count = 0;
+    for (const auto& served : served_) {
+      if (served->address == address) ++count;
+    }
+    return count;
+  }
+
+  static std::string closedLine(SocketConnection& connection) {
+    return "a connection from " + connection.peer() + " is closed: ";
+  }
+
+  void closeFull(SocketConnection& connection) {
+    full_.closed(closedLine(connection) + std::to_string(most_) +
+                 " connections are served already");
+  }
+
+  void closeFromAddress(SocketConnection& connection,
+                        const std::string& address) {
+    fromOneAddress_.closed(
+        closedLine(connection) + std::to_string(mostFromOneAddress_) +
+        " connections from " + address + " are served already");
+  }
+
+  void tellRefusals(bool now) {
+    for (Refusals* refusals : {&full_, &fromOneAddress_, &noThread_}) {
+      refusals->tellUntold(now);
+    }
   }
 
   void joinFinished() {
@@ -108,11 +201,18 @@ class ThreadedServer : public ListeningServer {
     }
     for (auto& served : served_) join(*served);
     served_.clear();
+    tellRefusals(true);
   }
 
   std::unique_ptr<ListeningSocket> socket_;
   std::size_t most_;
+  std::size_t mostFromOneAddress_;
   ListeningLog log_;
+  ThreadStart start_;
+  ServerClock now_;
+  Refusals full_{log_, now_};
+  Refusals fromOneAddress_{log_, now_};
+  Refusals noThread_{log_, now_};
   std::list<std::unique_ptr<Served>> served_;
 };
 
@@ -130,10 +230,21 @@ std::string peerText(const char* address, bool isIpv6, std::uint16_t port) {
   return text;
 }
 
+std::thread startThread(std::function<void()> work) {
+  return std::thread(std::move(work));
+}
+
+std::unique_ptr<ListeningServer> serverOn(
+    std::unique_ptr<ListeningSocket> socket, const ListeningOptions& options,
+    ListeningLog log, ThreadStart start, ServerClock now) {
+  return std::make_unique<ThreadedServer>(std::move(socket), options,
+                                          std::move(log), std::move(start),
+                                          std::move(now));
+}
+
 std::unique_ptr<ListeningServer> listenForConnections(
     const ListeningOptions& options, ListeningLog log) {
-  return std::make_unique<ThreadedServer>(openListeningSocket(options),
-                                          options.most, std::move(log));
+  return serverOn(openListeningSocket(options), options, std::move(log));
 }
 
 }  // namespace korvan

@@ -34,17 +34,24 @@ struct ListeningOptions {
   // The most connections served at once. One more is closed as soon as it
   // is taken, without a byte, and the log says so.
   std::size_t most = 64;
+  // The most of them from one address (the peer's, whatever its port); 0:
+  // no limit but most. One more from that address is closed as above.
+  std::size_t mostFromOneAddress = 0;
   // A user who has not taken a whole send within this is taken for gone.
   std::chrono::milliseconds sendLimit = std::chrono::minutes(10);
 };
 
 // What the server tells of its own: one whole sentence a line. Called from
-// the listening thread only.
+// the listening thread only. Closed connections are told at a bounded rate:
+// the first at once, those that follow for the same reason within
+// kRefusalsToldEvery as one line with their count.
 using ListeningLog = std::function<void(std::string_view line)>;
 
 // Serves one connection; runs on a thread of its own, beside the others.
 using ConnectionService =
     std::function<void(StreamConnection& connection, std::string_view peer)>;
+
+inline constexpr std::chrono::seconds kRefusalsToldEvery(10);
 
 class ListeningServer {
  public:
@@ -53,7 +60,9 @@ class ListeningServer {
   // Serves connections until the program is asked to stop (SIGTERM, SIGINT
   // or SIGHUP; on Windows Ctrl-C, Ctrl-Break or the console closed), then
   // ends the connections still served (their users see the connection
-  // close), waits for their threads and names what asked it to stop.
+  // close), waits for their threads and names what asked it to stop. A
+  // connection that gets no thread (the host has none to give) is closed
+  // and logged, and the others are served on.
   virtual std::string serve(const ConnectionService& service) = 0;
 };
 

@@ -5,9 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/tool_services/listening_server.h"
 #include "platform/tool_services/stream_connection.h"
@@ -44,6 +46,20 @@ std::string peerText(const char* address, bool isIpv6, std::uint16_t port);
 // Binds, listens and catches the stop requests. Raises ListeningFailure.
 std::unique_ptr<ListeningSocket> openListeningSocket(
     const ListeningOptions& options);
+
+// Starts a thread that runs work; raises std::system_error when the host
+// has no thread to give.
+using ThreadStart = std::function<std::thread(std::function<void()> work)>;
+std::thread startThread(std::function<void()> work);
+
+// Where the server takes the time from: the steady clock but in tests.
+using ServerClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// The server over a listening socket, as listenForConnections makes it.
+std::unique_ptr<ListeningServer> serverOn(
+    std::unique_ptr<ListeningSocket> socket, const ListeningOptions& options,
+    ListeningLog log, ThreadStart start = startThread,
+    ServerClock now = std::chrono::steady_clock::now);
 
 }  // namespace korvan
 
