@@ -107,7 +107,9 @@ AdapterProgram makeSessionProgram() {
        {"no-call", ""},
        {"cr", ""},
        {"listen", "ADDR:PORT"},
-       {"max", "N"}},
+       {"max", "N"},
+       {"per-address", "N"},
+       {"longest", "SECONDS"}},
       "",
       {"One user's session on standard input and output. The first line is "
        "the user's call sign (CALL or CALL-SSID), as BPQ sends it; with "
@@ -135,9 +137,16 @@ AdapterProgram makeSessionProgram() {
        "is one such session, served beside the others, at most --max N at "
        "once (default " +
            std::to_string(kMostSessionsAtOnce) +
-           "); one more is closed at once and logged. SIGTERM, SIGINT or "
-           "SIGHUP (on Windows Ctrl-C or Ctrl-Break) ends the sessions and "
-           "the program."},
+           ") and --per-address N from one address (default " +
+           std::to_string(kMostFromOneAddress) +
+           "; 0 for a host that connects all its users from one, as BPQ "
+           "does); one more is closed at once and logged, the rest of a "
+           "flood counted in a line every " +
+           std::to_string(kRefusalsToldEvery.count()) +
+           " seconds. A session lasts at most --longest SECONDS (default " +
+           std::to_string(kLongestSession.count()) +
+           "), told to the user. SIGTERM, SIGINT or SIGHUP (on Windows "
+           "Ctrl-C or Ctrl-Break) ends the sessions and the program."},
       kUsageError};
 }
 

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "adapters/request_words.h"
@@ -18,16 +19,26 @@ class LineSource {
   LineSource(StreamConnection& connection, const SessionSettings& settings)
       : connection_(connection),
         settings_(settings),
-        lines_(settings.longestLine) {}
+        lines_(settings.longestLine) {
+    if (settings.longest) sessionEnd_ = Clock::now() + *settings.longest;
+  }
 
   // The next line, or the end that came instead.
   std::optional<Text> next(SessionEnd& end) {
+    if (sessionEnd_ && Clock::now() >= *sessionEnd_) {
+      return finish(end, SessionEnd::kLongest);
+    }
     Clock::time_point deadline = Clock::now() + settings_.idle;
+    SessionEnd atDeadline = SessionEnd::kIdle;
+    if (sessionEnd_ && *sessionEnd_ <= deadline) {
+      deadline = *sessionEnd_;
+      atDeadline = SessionEnd::kLongest;
+    }
     while (ready_.empty()) {
       if (lines_.overlong()) return finish(end, SessionEnd::kLineTooLong);
       auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - Clock::now());
-      if (wait.count() <= 0) return finish(end, SessionEnd::kIdle);
+      if (wait.count() <= 0) return finish(end, atDeadline);
       Text bytes;
       Arrival arrival = connection_.receive(wait, bytes);
       if (arrival == Arrival::kEnd) return finish(end, SessionEnd::kEndOfInput);
@@ -48,6 +59,49 @@ class LineSource {
   const SessionSettings& settings_;
   SessionLines lines_;
   std::deque<Text> ready_;
+  std::optional<Clock::time_point> sessionEnd_;
+};
+
+// The troubles of one session for the host's log: each one at once, the
+// same again only counted, and the counts told when the session ends. Few
+// are kept for counting; one more than those is told each time it comes.
+// A user who asks again and again for what fails makes neither the log nor
+// the memory grow with each request.
+class TroubleLog {
+ public:
+  explicit TroubleLog(std::ostream& errors) : errors_(errors) {}
+
+  void tell(const Text& trouble) {
+    for (Kept& kept : kept_) {
+      if (kept.trouble == trouble) {
+        ++kept.repeats;
+        return;
+      }
+    }
+    errors_ << "korvan-session: " << trouble << "\n" << std::flush;
+    if (kept_.size() < kKeptTroubles) kept_.push_back({trouble, 0});
+  }
+
+  void tellRepeats() {
+    for (const Kept& kept : kept_) {
+      if (kept.repeats == 0) continue;
+      errors_ << "korvan-session: " << kept.repeats
+              << (kept.repeats == 1 ? " time" : " times")
+              << " more in this session: " << kept.trouble << "\n"
+              << std::flush;
+    }
+    kept_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kKeptTroubles = 16;
+  struct Kept {
+    Text trouble;
+    std::size_t repeats;
+  };
+
+  std::ostream& errors_;
+  std::vector<Kept> kept_;
 };
 
 Text hintLine() { return hintText(Conversation::kYes) + Text(kLineEnd); }
@@ -104,6 +158,11 @@ EndTexts textsOf(SessionEnd end, const SessionSettings& settings) {
           "the first line must be your call sign"};
     case SessionEnd::kUserGone:
       return {"the user could not be reached any more", ""};
+    case SessionEnd::kLongest: {
+      Text longest = secondsText(settings.longest.value_or(settings.idle));
+      return {"the session lasted the longest a session may, " + longest,
+              "a session lasts at most " + longest};
+    }
   }
   return {};
 }
@@ -122,7 +181,7 @@ std::optional<Text> callSignFirst(LineSource& source,
 }
 
 SessionEnd serve(StreamConnection& connection, Answerer& answerer,
-                 const SessionSettings& settings, std::ostream& errors) {
+                 const SessionSettings& settings, TroubleLog& troubles) {
   LineSource source(connection, settings);
   SessionEnd end = SessionEnd::kEndOfInput;
   std::optional<Text> callSign = callSignFirst(source, settings, end);
@@ -137,7 +196,7 @@ SessionEnd serve(StreamConnection& connection, Answerer& answerer,
     Text reply = hintLine();
     if (words.meaning == WordsMeaning::kRequest) {
       Answer answer = answerer.answer(*callSign, words.request);
-      if (!answer.reply) errors << "korvan-session: " << answer.trouble << "\n";
+      if (!answer.reply) troubles.tell(answer.trouble);
       reply = answer.reply.value_or(unavailableLine());
     }
     if (!sendToUser(connection, settings, reply)) return SessionEnd::kUserGone;
@@ -147,21 +206,24 @@ SessionEnd serve(StreamConnection& connection, Answerer& answerer,
 
 // Ends that the host's log should show: the user did not simply leave.
 bool isEarlyEnd(SessionEnd end) {
-  return end == SessionEnd::kIdle || end == SessionEnd::kLineTooLong ||
-         end == SessionEnd::kNoCallSign;
+  return end == SessionEnd::kIdle || end == SessionEnd::kLongest ||
+         end == SessionEnd::kLineTooLong || end == SessionEnd::kNoCallSign;
 }
 
 }  // namespace
 
 SessionEnd runSession(StreamConnection& connection, Answerer& answerer,
                       const SessionSettings& settings, std::ostream& errors) {
-  SessionEnd end = serve(connection, answerer, settings, errors);
+  TroubleLog troubles(errors);
+  SessionEnd end = serve(connection, answerer, settings, troubles);
+  troubles.tellRepeats();
   if (isEarlyEnd(end)) {
     EndTexts texts = textsOf(end, settings);
     sendToUser(connection, settings,
                "Korvan white pages: " + texts.user + ", the session ends." +
                    Text(kLineEnd));
-    errors << "korvan-session: session ended: " << texts.log << "\n";
+    errors << "korvan-session: session ended: " << texts.log << "\n"
+           << std::flush;
   }
   return end;
 }

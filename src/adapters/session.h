@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <ostream>
 
 #include "adapters/answerer.h"
@@ -27,6 +28,9 @@ struct SessionSettings {
   bool callSignLine = true;
   // CR alone for a host that turns each CR into CR LF (BPQ's TRANS mode).
   LineEnds lineEnds = LineEnds::kCrLf;
+  // The longest a session may last, if any: what a unit's RuntimeMaxSec is
+  // to a session it starts, for the sessions of --listen.
+  std::optional<std::chrono::milliseconds> longest;
 };
 
 enum class SessionEnd {
@@ -37,13 +41,16 @@ enum class SessionEnd {
   kLineTooLong,   // a line longer than the longest
   kNoCallSign,    // the first line is no call sign
   kUserGone,      // a reply could not be sent
+  kLongest,       // the session lasted the longest it may
 };
 
 // A request korvan leaves no reply for gets the line kUnavailable, and the
-// session goes on; the trouble goes to errors. An end on the idle limit, an
-// overlong line or a first line that is no call sign is told to the user in
-// one line before the session closes, and to errors; the user's leaving,
-// the end of input and a user who has gone are not.
+// session goes on; the trouble goes to errors at once, a line each, and a
+// trouble told already is counted instead, its count told when the session
+// ends. An end on the idle limit, the longest session, an overlong line or a
+// first line that is no call sign is told to the user in one line before the
+// session closes, and to errors; the user's leaving, the end of input and a
+// user who has gone are not.
 SessionEnd runSession(StreamConnection& connection, Answerer& answerer,
                       const SessionSettings& settings, std::ostream& errors);
 

@@ -1,7 +1,10 @@
 #include "adapters/session_listener.h"
 
+#include <functional>
 #include <mutex>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
+#include <utility>
 
 #include "common/number_text.h"
 
@@ -31,6 +34,61 @@ bool splitAddress(std::string_view text, std::string_view& address,
   return address.find(':') == std::string_view::npos;
 }
 
+// The options that mean something with --listen alone.
+constexpr const char* kListenOnly[] = {"max", "per-address", "longest"};
+
+// The value of a number option from least to most, else byDefault; nothing,
+// with the problem told once, when the value is none of them.
+std::optional<std::uint64_t> numberOption(const AdapterOptions& options,
+                                          const char* name, std::uint64_t least,
+                                          std::uint64_t most,
+                                          std::uint64_t byDefault,
+                                          std::string_view what,
+                                          Text& problem) {
+  std::optional<Text> value = optionValue(options, name);
+  if (!value) return byDefault;
+  std::optional<std::uint64_t> number =
+      wholeNumberFromText(*value, std::to_string(most).size(), least, most);
+  if (!number && problem.empty()) {
+    problem = "--" + Text(name) + " takes " + Text(what) + " from " +
+              std::to_string(least) + " to " + std::to_string(most);
+  }
+  return number;
+}
+
+// An output stream that hands each whole line on as soon as it is written.
+class LineHandover : public std::streambuf {
+ public:
+  explicit LineHandover(std::function<void(std::string_view)> handOn)
+      : handOn_(std::move(handOn)) {}
+  ~LineHandover() override {
+    if (!line_.empty()) handOn_(line_ + "\n");
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) {
+      return traits_type::not_eof(c);
+    }
+    line_ += traits_type::to_char_type(c);
+    if (line_.back() == '\n') {
+      handOn_(line_);
+      line_.clear();
+    }
+    return c;
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    for (std::streamsize i = 0; i < count; ++i) {
+      overflow(traits_type::to_int_type(bytes[i]));
+    }
+    return count;
+  }
+
+ private:
+  std::function<void(std::string_view)> handOn_;
+  Text line_;
+};
+
 // korvan's answerer with platform services of its own.
 class OwnPlatformAnswerer : public Answerer {
  public:
@@ -48,31 +106,37 @@ class OwnPlatformAnswerer : public Answerer {
 }  // namespace
 
 std::optional<ListeningOptions> listeningOf(AdapterOptions& options,
-                                            const SessionSettings& settings) {
+                                            SessionSettings& settings) {
   std::optional<Text> address = optionValue(options, "listen");
-  std::optional<Text> most = optionValue(options, "max");
   if (!address) {
-    if (most && options.problem.empty()) {
-      options.problem = "--max is taken with --listen only";
+    for (const char* name : kListenOnly) {
+      if (optionValue(options, name) && options.problem.empty()) {
+        options.problem = "--" + Text(name) + " is taken with --listen only";
+      }
     }
     return std::nullopt;
   }
   Text problem;
   std::optional<ListeningOptions> listening =
       readListenAddress(*address, problem);
-  std::optional<std::uint64_t> count =
-      most ? wholeNumberFromText(*most, 4, 1, kMostSessionsLimit)
-           : std::optional<std::uint64_t>(kMostSessionsAtOnce);
-  if (listening && !count) {
-    problem = "--max takes a whole number from 1 to " +
-              std::to_string(kMostSessionsLimit);
-  }
+  std::optional<std::uint64_t> most =
+      numberOption(options, "max", 1, kMostSessionsLimit, kMostSessionsAtOnce,
+                   "a whole number", problem);
+  std::optional<std::uint64_t> fromOneAddress =
+      numberOption(options, "per-address", 0, kMostSessionsLimit,
+                   kMostFromOneAddress, "a whole number", problem);
+  std::optional<std::uint64_t> longest =
+      numberOption(options, "longest", 1, kLongestSessionLimit,
+                   static_cast<std::uint64_t>(kLongestSession.count()),
+                   "whole seconds", problem);
   if (!problem.empty()) {
     if (options.problem.empty()) options.problem = problem;
     return std::nullopt;
   }
-  listening->most = static_cast<std::size_t>(*count);
+  listening->most = static_cast<std::size_t>(*most);
+  listening->mostFromOneAddress = static_cast<std::size_t>(*fromOneAddress);
   listening->sendLimit = settings.idle;
+  settings.longest = std::chrono::seconds(*longest);
   return listening;
 }
 
@@ -118,13 +182,13 @@ int serveSessions(const ListeningOptions& listening,
     report("listening on port " + std::to_string(server->port()) + "\n");
     std::string stop =
         server->serve([&](StreamConnection& connection, std::string_view) {
-          std::ostringstream sessionErrors;
+          LineHandover lines([&](std::string_view line) {
+            std::lock_guard<std::mutex> lock(errorsInUse);
+            errors << line << std::flush;
+          });
+          std::ostream sessionErrors(&lines);
           std::unique_ptr<Answerer> answerer = makeAnswerer();
           runSession(connection, *answerer, settings, sessionErrors);
-          if (!sessionErrors.str().empty()) {
-            std::lock_guard<std::mutex> lock(errorsInUse);
-            errors << sessionErrors.str() << std::flush;
-          }
         });
     report("stopped by " + stop + "\n");
     return 0;

@@ -15,7 +15,9 @@ TEST(AdapterProgramTest, TheUsageLinesComeFromTheOptionsTable) {
   EXPECT_EQ(usageOf(sessionProgram()),
             "Usage: korvan-session [--bbs DIR] [--idle SECONDS] [--no-call] "
             "[--cr]\n"
-            "                      [--listen ADDR:PORT] [--max N]\n"
+            "                      [--listen ADDR:PORT] [--max N] "
+            "[--per-address N]\n"
+            "                      [--longest SECONDS]\n"
             "       korvan-session --help | --version\n");
   EXPECT_EQ(usageOf(mailProgram()),
             "Usage: korvan-mail [--bbs DIR] [--mail-in FILE] SERVER-FILE\n"

@@ -49,11 +49,13 @@ TEST(SessionListenerTest, ListenAddressesGiveTheAddressAndPort) {
   }
 }
 
-TEST(SessionListenerTest, MaxAndTheIdleLimitComeWithListen) {
+TEST(SessionListenerTest, TheLimitsComeWithListen) {
   struct Case {
     std::vector<std::string_view> arguments;
     std::optional<std::size_t> most;  // nothing: not listening
     std::string_view problem;
+    std::size_t fromOneAddress = kMostFromOneAddress;
+    std::chrono::seconds longest = kLongestSession;
   } cases[] = {
       {{"--listen", "8011"}, kMostSessionsAtOnce, ""},
       {{"--listen", "8011", "--max", "1"}, 1, ""},
@@ -67,7 +69,40 @@ TEST(SessionListenerTest, MaxAndTheIdleLimitComeWithListen) {
       {{"--listen", "8011", "--max", "two"},
        std::nullopt,
        "--max takes a whole number from 1 to 1000"},
+      {{"--listen", "8011", "--per-address", "0"}, kMostSessionsAtOnce, "", 0},
+      {{"--listen", "8011", "--per-address", "1000"},
+       kMostSessionsAtOnce,
+       "",
+       1000},
+      {{"--listen", "8011", "--per-address", "1001"},
+       std::nullopt,
+       "--per-address takes a whole number from 0 to 1000"},
+      {{"--listen", "8011", "--per-address", "-1"},
+       std::nullopt,
+       "--per-address takes a whole number from 0 to 1000"},
+      {{"--listen", "8011", "--longest", "1"},
+       kMostSessionsAtOnce,
+       "",
+       kMostFromOneAddress,
+       1s},
+      {{"--listen", "8011", "--longest", "604800"},
+       kMostSessionsAtOnce,
+       "",
+       kMostFromOneAddress,
+       604800s},
+      {{"--listen", "8011", "--longest", "0"},
+       std::nullopt,
+       "--longest takes whole seconds from 1 to 604800"},
+      {{"--listen", "8011", "--longest", "1h"},
+       std::nullopt,
+       "--longest takes whole seconds from 1 to 604800"},
       {{"--max", "3"}, std::nullopt, "--max is taken with --listen only"},
+      {{"--per-address", "3"},
+       std::nullopt,
+       "--per-address is taken with --listen only"},
+      {{"--longest", "3"},
+       std::nullopt,
+       "--longest is taken with --listen only"},
       {{}, std::nullopt, ""},
   };
   for (const Case& c : cases) {
@@ -78,9 +113,14 @@ TEST(SessionListenerTest, MaxAndTheIdleLimitComeWithListen) {
     std::optional<ListeningOptions> listening = listeningOf(options, settings);
     EXPECT_EQ(options.problem, c.problem);
     ASSERT_EQ(listening.has_value(), c.most.has_value());
-    if (!listening) continue;
+    if (!listening) {
+      EXPECT_FALSE(settings.longest);  // a session under inetd has its unit's
+      continue;
+    }
     EXPECT_EQ(listening->most, *c.most);
+    EXPECT_EQ(listening->mostFromOneAddress, c.fromOneAddress);
     EXPECT_EQ(listening->sendLimit, 7s);
+    EXPECT_EQ(settings.longest, c.longest);
   }
 }
 

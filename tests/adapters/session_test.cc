@@ -85,6 +85,7 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
     std::size_t answers;
     std::string told;      // in the host's log
     std::string lastSent;  // the user's last line; empty: nothing said
+    std::optional<std::chrono::milliseconds> longest = std::nullopt;
   } cases[] = {
       {"end of input",
        {"Q1ABC\r\n", "AT\r\n"},
@@ -107,6 +108,22 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
        1,
        kEnded + "no line within the idle limit of 1 second\n",
        kUser + "no line for 1 second, the session ends.\r\n"},
+      {"the longest session, before the idle limit",
+       {"Q1ABC\r\n", "AT\r\n"},
+       true,
+       SessionEnd::kLongest,
+       1,
+       kEnded + "the session lasted the longest a session may, 1 second\n",
+       kUser + "a session lasts at most 1 second, the session ends.\r\n",
+       std::chrono::seconds(1)},
+      {"the longest session, with lines still coming",
+       {"Q1ABC\r\n", "AT\r\n", "TO\r\n"},
+       false,
+       SessionEnd::kLongest,
+       0,
+       kEnded + "the session lasted the longest a session may, 0 seconds\n",
+       kUser + "a session lasts at most 0 seconds, the session ends.\r\n",
+       std::chrono::milliseconds(0)},
       {"idle before the call line",
        {"Q1A"},
        true,
@@ -147,6 +164,7 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
     SessionSettings settings;
     settings.longestLine = 20;
     settings.idle = std::chrono::seconds(1);
+    settings.longest = c.longest;
     std::ostringstream errors;
     EXPECT_EQ(runSession(connection, answerer, settings, errors), c.end);
     EXPECT_EQ(answerer.asked.size(), c.answers);
@@ -227,16 +245,54 @@ TEST_F(SessionTest, AUserWhoCannotBeReachedEndsTheSession) {
   EXPECT_EQ(answerer_.asked.size(), 1u);
 }
 
+// Each trouble is told once, as it comes; the same again is counted and the
+// count told as the session ends.
 TEST_F(SessionTest, ARequestWithoutReplyIsToldAndTheSessionGoesOn) {
   answerer_.noReply = true;
   EXPECT_EQ(run({"Q1ABC\r\n", "AT U\r\n", "TO\r\n", "B\r\n"}),
             SessionEnd::kLeft);
   EXPECT_EQ(connection_.sent, kHintLine + Text(kUnavailable) + "\r\n" +
                                   Text(kUnavailable) + "\r\n");
-  EXPECT_EQ(errors_.str(),
-            "korvan-session: " + Text(ScriptedAnswerer::kScriptedTrouble) +
-                "\nkorvan-session: " +
-                Text(ScriptedAnswerer::kScriptedTrouble) + "\n");
+  const Text trouble(ScriptedAnswerer::kScriptedTrouble);
+  EXPECT_EQ(errors_.str(), "korvan-session: " + trouble +
+                               "\nkorvan-session: 1 time more in this "
+                               "session: " +
+                               trouble + "\n");
+}
+
+// A user who asks a thousand times for what fails makes two lines: the
+// trouble as it first comes, then its count. Troubles that differ are each
+// told at once, in the order they come.
+TEST_F(SessionTest, RepeatedTroublesAreCountedNotEachTold) {
+  std::deque<Text> arrivals = {"Q1ABC\r\n"};
+  for (int i = 0; i < 1000; ++i) arrivals.push_back("AT U\r\n");
+  arrivals.push_back("TO\r\n");
+  arrivals.push_back("AT U\r\n");
+  connection_.arrivals = arrivals;
+  connection_.sendsLeft = 2000;
+  std::ostringstream errors;
+  // Notes how much the log held when each request was asked.
+  struct Watching : public Answerer {
+    std::ostringstream& errors;
+    std::vector<std::size_t> sizes;
+    explicit Watching(std::ostringstream& e) : errors(e) {}
+    Answer answer(std::string_view, const Request& request) override {
+      sizes.push_back(errors.str().size());
+      return {std::nullopt, "fails: " + requestWords(request)};
+    }
+  } answerer(errors);
+  SessionSettings settings;
+  EXPECT_EQ(runSession(connection_, answerer, settings, errors),
+            SessionEnd::kEndOfInput);
+  EXPECT_EQ(errors.str(),
+            "korvan-session: fails: AT U\n"
+            "korvan-session: fails: TO\n"
+            "korvan-session: 1000 times more in this session: fails: AT U\n");
+  // Told as it came: the first trouble was in the log before the second
+  // request was asked.
+  ASSERT_EQ(answerer.sizes.size(), 1002u);
+  EXPECT_EQ(answerer.sizes[0], 0u);
+  EXPECT_EQ(answerer.sizes[1], Text("korvan-session: fails: AT U\n").size());
 }
 
 }  // namespace

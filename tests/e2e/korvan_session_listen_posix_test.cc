@@ -105,7 +105,7 @@ class KorvanSessionListenPosixTest : public testing::ListeningSessionsTest {
 // more than the sysop's umask allows, the working copy least of all.
 TEST_F(KorvanSessionListenPosixTest, ManyUsersNeverWidenTheModeOfANewFile) {
   bbs_.directory().writeConfiguration(" ", "WP.DAT", "WPCOPY.DAT", "note");
-  startServer();
+  startServer({"--per-address", "0"});
   ASSERT_EQ(umaskOf(server_->pid()), static_cast<int>(kSysopsUmask));
   NewFileModes modes(bbs_.path());
   ASSERT_TRUE(modes.watching());

@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "adapters/answerer.h"
 #include "e2e/listening_sessions.h"
 
 namespace korvan {
@@ -44,7 +46,7 @@ TEST_F(KorvanSessionListenTest, ATcpUserGetsKorvansRepliesByteForByte) {
 }
 
 TEST_F(KorvanSessionListenTest, SixteenUsersAtOnceEachGetTheirOwnReplies) {
-  startServer();
+  startServer({"--per-address", "0"});  // all from 127.0.0.1, as BPQ's are
   // A user who connects and then neither types nor reads holds nobody up.
   TelnetSession silent(port_, kWait);
   ASSERT_TRUE(silent.connected());
@@ -95,6 +97,75 @@ TEST_F(KorvanSessionListenTest, AConnectionOverMaxIsClosedAndTheOthersGoOn) {
   EXPECT_EQ(second->readUntilClosed(kWait), "");
   std::unique_ptr<TelnetSession> fourth = connect("Q4ABC");
   expectReply(*fourth, "TO\r\n", bbs_.korvanReply("<Q4ABC> *TO"));
+}
+
+// One address gets --per-address N of the slots; the one after is closed,
+// and a flood of such is told in two lines, the second with the count.
+TEST_F(KorvanSessionListenTest, OneAddressHoldsNoMoreThanItsShare) {
+  startServer({"--max", "4", "--per-address", "2"});
+  std::unique_ptr<TelnetSession> first = connect("Q1ABC");
+  std::unique_ptr<TelnetSession> second = connect("Q2ABC");
+  for (int i = 0; i < 50; ++i) {
+    TelnetSession more(port_, kWait);
+    ASSERT_TRUE(more.connected());
+    EXPECT_EQ(more.readUntilClosed(kWait), "");
+    EXPECT_TRUE(more.closed());
+  }
+  expectReply(*first, "AT\r\n", bbs_.korvanReply("<Q1ABC> *AT"));
+  EXPECT_TRUE(second->sendBytes("B\r\n"));
+  EXPECT_EQ(second->readUntilClosed(kWait), "");
+  std::unique_ptr<TelnetSession> again = connect("Q3ABC");
+  expectReply(*again, "TO\r\n", bbs_.korvanReply("<Q3ABC> *TO"));
+  server_->signal(SIGTERM);
+  ProgramResult result = server_->wait();
+  const std::string closed =
+      " is closed: 2 connections from 127.0.0.1 are served already\n";
+  std::size_t first_line = result.standardError.find(closed);
+  ASSERT_NE(first_line, std::string::npos) << result.standardError;
+  // Fifty closed within a few seconds: one line and one with the count of
+  // the rest (the stop tells it, if no later one has).
+  std::size_t told = 0;
+  for (std::size_t at = 0;
+       (at = result.standardError.find(closed, at)) != std::string::npos;
+       at += closed.size()) {
+    ++told;
+  }
+  EXPECT_LE(told, 6u) << result.standardError;
+  EXPECT_NE(result.standardError.find(" more connections closed since, the "
+                                      "last: a connection from 127.0.0.1:"),
+            std::string::npos)
+      << result.standardError;
+}
+
+TEST_F(KorvanSessionListenTest, ASessionEndsAtTheLongestAndTheUserIsTold) {
+  startServer({"--longest", "1", "--idle", "600"});
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+  expectReply(*user, "AT\r\n", bbs_.korvanReply("<Q1ABC> *AT"));
+  EXPECT_EQ(user->readUntilClosed(kWait),
+            "Korvan white pages: a session lasts at most 1 second, the "
+            "session ends.\r\n");
+  EXPECT_TRUE(server_->waitForError(
+      "korvan-session: session ended: the session lasted the longest a "
+      "session may, 1 second"));
+}
+
+// The sysop is told of a request without a reply while its session goes
+// on, not when it ends.
+TEST_F(KorvanSessionListenTest, ASessionsTroubleIsLoggedAsItHappens) {
+  startServer();
+  std::unique_ptr<TelnetSession> user = connect("Q1ABC");
+  std::filesystem::remove(bbs_.directory().file("KORVAN.CFG"));
+  const std::string unavailable = std::string(kUnavailable) + "\r\n";
+  for (int i = 0; i < 3; ++i) expectReply(*user, "AT U\r\n", unavailable);
+  EXPECT_TRUE(server_->waitForError("korvan left no reply for Q1ABC's AT U"));
+  EXPECT_TRUE(user->sendBytes("B\r\n"));
+  EXPECT_EQ(user->readUntilClosed(kWait), "");
+  EXPECT_TRUE(
+      server_->waitForError("korvan-session: 2 times more in this session: "
+                            "korvan left no reply for Q1ABC's AT U"));
+  const std::string told = server_->standardError();
+  const std::string trouble = "korvan-session: korvan left no reply for";
+  EXPECT_EQ(told.find(trouble), told.rfind(trouble)) << told;
 }
 
 TEST_F(KorvanSessionListenTest, TheSessionsKeepTheIdleLimitOfOneUnderInetd) {
