@@ -26,7 +26,12 @@ std::unique_ptr<OutputFile> openBinaryOutput(
     }
     return standardOutputFile();
   }
-  ReplacementStart start = beginReplacement(*output);
+  InUseWait inUse;
+  inUse.notice = [&errors](const Text& words) {
+    errors << "korvan-wp: " << words << "\n";
+    errors.flush();
+  };
+  ReplacementStart start = beginReplacement(*output, std::move(inUse));
   if (!start.file) code = fail(errors, start.failure);
   return std::move(start.file);
 }

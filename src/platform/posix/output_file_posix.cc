@@ -60,6 +60,8 @@ void remove(const std::string& temporary) {
   systemCalls().unlink(temporary.c_str());
 }
 
+bool refusedWhileInUse(Error, const std::string&) { return false; }
+
 Text reason(Error error) { return std::strerror(static_cast<int>(error)); }
 
 bool isDirectory(const std::string& path) {

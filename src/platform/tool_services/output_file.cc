@@ -2,6 +2,9 @@
 // host's primitives (output_file_host.h).
 #include "platform/tool_services/output_file.h"
 
+#include <string>
+#include <thread>
+
 #include "platform/tool_services/output_file_host.h"
 
 namespace korvan {
@@ -10,6 +13,7 @@ namespace {
 namespace host = output_host;
 
 constexpr std::size_t kBufferBytes = 1 << 20;
+constexpr std::chrono::milliseconds kInUseRetryPause{50};
 
 Text withReason(const Text& what, host::Error error) {
   return what + ": " + host::reason(error);
@@ -62,10 +66,16 @@ class StandardOutputFile : public OutputFile {
   BufferedWriter out_;
 };
 
+Text secondsOf(std::chrono::milliseconds bound) {
+  return std::to_string((bound.count() + 999) / 1000) + " s";
+}
+
 class ReplacementFile : public OutputFile {
  public:
-  ReplacementFile(std::string target, host::Temporary temporary)
+  ReplacementFile(std::string target, host::Temporary temporary,
+                  InUseWait inUse)
       : target_(std::move(target)),
+        inUse_(std::move(inUse)),
         temporary_(std::move(temporary.name)),
         handle_(temporary.handle),
         out_(temporary.handle) {}
@@ -84,7 +94,17 @@ class ReplacementFile : public OutputFile {
     open_ = false;
     if (error == 0) error = closing;
     if (error != 0) return withReason("cannot write " + target_, error);
-    if (host::Error renaming = host::rename(temporary_, target_)) {
+    host::Error renaming = host::rename(temporary_, target_);
+    if (renaming != 0 && host::refusedWhileInUse(renaming, target_)) {
+      renaming = renameOnceClosed();
+      if (renaming != 0 && host::refusedWhileInUse(renaming, target_)) {
+        return "cannot put the new file in place as " + target_ +
+               ": another program still has it open after " +
+               secondsOf(inUse_.bound) +
+               " (the old file is kept; try again once it is closed)";
+      }
+    }
+    if (renaming != 0) {
       return withReason("cannot put the new file in place as " + target_,
                         renaming);
     }
@@ -93,7 +113,25 @@ class ReplacementFile : public OutputFile {
   }
 
  private:
+  // Tries the rename again until it goes through, fails otherwise or the
+  // bound has passed.
+  host::Error renameOnceClosed() {
+    if (inUse_.notice) {
+      inUse_.notice(target_ + " is open in another program: waiting up to " +
+                    secondsOf(inUse_.bound) + " for it to be closed");
+    }
+    auto deadline = std::chrono::steady_clock::now() + inUse_.bound;
+    host::Error renaming = 0;
+    do {
+      std::this_thread::sleep_for(kInUseRetryPause);
+      renaming = host::rename(temporary_, target_);
+    } while (renaming != 0 && host::refusedWhileInUse(renaming, target_) &&
+             std::chrono::steady_clock::now() < deadline);
+    return renaming;
+  }
+
   std::string target_;
+  InUseWait inUse_;
   std::string temporary_;  // empty once it has become the target
   host::Handle handle_;
   bool open_ = true;
@@ -106,7 +144,7 @@ std::unique_ptr<OutputFile> standardOutputFile() {
   return std::make_unique<StandardOutputFile>();
 }
 
-ReplacementStart beginReplacement(const std::string& path) {
+ReplacementStart beginReplacement(const std::string& path, InUseWait inUse) {
   ReplacementStart start;
   if (host::isDirectory(path)) {
     start.failure = "cannot write " + path + ": it is a directory";
@@ -119,7 +157,8 @@ ReplacementStart beginReplacement(const std::string& path) {
         temporary.error);
     return start;
   }
-  start.file = std::make_unique<ReplacementFile>(path, std::move(temporary));
+  start.file = std::make_unique<ReplacementFile>(path, std::move(temporary),
+                                                 std::move(inUse));
   return start;
 }
 

@@ -6,6 +6,8 @@
 #ifndef KORVAN_PLATFORM_TOOL_SERVICES_OUTPUT_FILE_H_
 #define KORVAN_PLATFORM_TOOL_SERVICES_OUTPUT_FILE_H_
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,13 +30,23 @@ class OutputFile {
 
 std::unique_ptr<OutputFile> standardOutputFile();
 
+// Windows refuses to replace a file that another program has open (a korvan
+// run reading WP.DAT, say; readers share deleting, but Windows before 10
+// and wine still refuse). The replacement then tells it once in notice
+// and tries again until bound has passed; POSIX never refuses.
+struct InUseWait {
+  std::chrono::milliseconds bound{10000};
+  std::function<void(const Text&)> notice;
+};
+
 struct ReplacementStart {
   std::unique_ptr<OutputFile> file;  // null when it could not be begun
   Text failure;
 };
 // Begins a file that replaces path (or creates it) when finished. The new
 // file gets the mode of the file it replaces, or that of a new file.
-ReplacementStart beginReplacement(const std::string& path);
+ReplacementStart beginReplacement(const std::string& path,
+                                  InUseWait inUse = {});
 
 bool standardOutputIsTerminal();
 

@@ -22,6 +22,9 @@ Error writeAll(Handle handle, const char* bytes, std::size_t size);
 Error close(Handle handle);
 // Puts temporary in target's place, replacing it.
 Error rename(const std::string& temporary, const std::string& target);
+// Whether rename's error means that another program has target open, so
+// that the same rename may go through once it is closed.
+bool refusedWhileInUse(Error error, const std::string& target);
 void remove(const std::string& temporary);
 Text reason(Error error);
 

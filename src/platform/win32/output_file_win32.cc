@@ -1,7 +1,9 @@
 // The output files' primitives on Windows.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/tool_services/output_file.h"
 #include "platform/tool_services/output_file_host.h"
@@ -13,8 +15,53 @@ namespace output_host {
 namespace {
 
 constexpr int kTemporaryNameTries = 100;
+// FileRenameInfoEx, which MinGW's headers give only to Windows 10 RS5
+// builds (_WIN32_WINNT 0x0A000002).
+constexpr auto kRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 HANDLE handleOf(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The path as the kernel takes it in a rename by handle: \\?\ and the full
+// path; empty for a network or device path, which is left to MoveFileEx.
+std::wstring renameTargetName(const std::string& target) {
+  std::wstring wide = wideName(target);
+  DWORD size = systemCalls().getFullPathName(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  size =
+      systemCalls().getFullPathName(wide.c_str(), size, full.data(), nullptr);
+  full.resize(size);
+  if (full.size() < 3 || full[1] != L':') return {};
+  return L"\\\\?\\" + full;
+}
+
+// Windows 10 on NTFS replaces a file its readers hold open (sharing
+// deleting, as korvan's do) when asked for POSIX semantics: they keep the
+// old file to its end. Older systems and wine refuse the request.
+bool renameOverReaders(const std::string& temporary,
+                       const std::string& target) {
+  std::wstring name = renameTargetName(target);
+  if (name.empty()) return false;
+  HANDLE file = systemCalls().createFile(
+      wideName(temporary).c_str(), DELETE | SYNCHRONIZE, kShareAll, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::size_t nameBytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->Flags =
+      FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, name.data(), nameBytes);
+  bool renamed =
+      systemCalls().setFileInformation(file, kRenameInfoEx, info,
+                                       static_cast<DWORD>(buffer.size())) != 0;
+  systemCalls().closeHandle(file);
+  return renamed;
+}
 
 }  // namespace
 
@@ -44,11 +91,40 @@ Error close(Handle handle) {
 }
 
 Error rename(const std::string& temporary, const std::string& target) {
-  return systemCalls().moveFile(wideName(temporary).c_str(),
-                                wideName(target).c_str(),
-                                MOVEFILE_REPLACE_EXISTING)
-             ? ERROR_SUCCESS
-             : GetLastError();
+  if (systemCalls().moveFile(wideName(temporary).c_str(),
+                             wideName(target).c_str(),
+                             MOVEFILE_REPLACE_EXISTING)) {
+    return ERROR_SUCCESS;
+  }
+  Error error = GetLastError();
+  if (refusedWhileInUse(error, target) &&
+      renameOverReaders(temporary, target)) {
+    return ERROR_SUCCESS;
+  }
+  return error;
+}
+
+// Refused for want of rights or for a read-only target, a rename is refused
+// again later; a target that may be opened for deleting (its readers share
+// it) or is held without sharing was refused for its readers.
+bool refusedWhileInUse(Error error, const std::string& target) {
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+    return false;
+  }
+  std::wstring wide = wideName(target);
+  DWORD attributes = systemCalls().getFileAttributes(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    return false;
+  }
+  HANDLE probe =
+      systemCalls().createFile(wide.c_str(), DELETE, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+  }
+  systemCalls().closeHandle(probe);
+  return true;
 }
 
 void remove(const std::string& temporary) {

@@ -86,6 +86,7 @@ constexpr SystemCalls kRealCalls = {
     ::MultiByteToWideChar,
     ::WideCharToMultiByte,
     ::GetCurrentProcess,
+    ::SetFileInformationByHandle,
 };
 
 SystemCalls calls = kRealCalls;

@@ -112,6 +112,8 @@ struct SystemCalls {
   decltype(&::WideCharToMultiByte) wideCharToMultiByte;
   // The process's own handle.
   decltype(&::GetCurrentProcess) getCurrentProcess;
+  // A replacement over readers (output_file_win32.cc).
+  decltype(&::SetFileInformationByHandle) setFileInformation;
 };
 
 // The table in use. Tests may replace entries and must put them back
