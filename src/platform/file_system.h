@@ -15,7 +15,9 @@ namespace korvan {
 
 // A file opened for writing is never written through a symbolic link (a
 // link there is refused with 75); one opened for appending only through a
-// link that leads to a file in the link's own directory or below it.
+// link that leads to a file in the link's own directory or below it, by a
+// path without ".." through no other link (on POSIX each directory on the
+// way is opened without following one).
 enum class FileAccess {
   kRead,    // an existing file, for reading only
   kWrite,   // created when missing, for writing; emptyFile() empties it

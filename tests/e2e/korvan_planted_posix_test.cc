@@ -123,12 +123,14 @@ TEST_F(KorvanPlantedTest, CommandOutputIsNeverWrittenThroughALink) {
 }
 
 // ERROR.LOG may be linked on purpose to a file in the BBS directory or below
-// it, and is then appended to; a link to anywhere else is refused, and the
-// failed run still ends with exit code 0.
+// it, and is then appended to; a link to anywhere else, or by a path through
+// another link or up with "..", is refused, and the failed run still ends
+// with exit code 0.
 TEST_F(KorvanPlantedTest, ErrorLogFollowsALinkOnlyWithinTheBbsDirectory) {
   // A request line past the text limit fails with 14.
   const std::string failingRequest = "@U7 *AT " + std::string(40000, 'A');
   fs::create_directory(dir_.file("logs"));
+  fs::create_directory_symlink("logs", dir_.file("linked"));
   struct {
     const char* name;
     std::string target;
@@ -138,6 +140,8 @@ TEST_F(KorvanPlantedTest, ErrorLogFollowsALinkOnlyWithinTheBbsDirectory) {
       {"dangling, outside", outsideNew(), ""},
       {"up and out again",
        "logs/../../" + outside_.path().filename().string() + "/file", ""},
+      {"through a link to the subdirectory", "linked/korvan.log", ""},
+      {"back up into it", "logs/../logs/korvan.log", ""},
       {"into a subdirectory", "logs/korvan.log", "logs/korvan.log"},
       {"beside it", "OTHER.LOG", "OTHER.LOG"},
   };
@@ -153,6 +157,8 @@ TEST_F(KorvanPlantedTest, ErrorLogFollowsALinkOnlyWithinTheBbsDirectory) {
     EXPECT_TRUE(fs::is_symlink(dir_.file("ERROR.LOG")));
     if (!c.logged.empty()) {
       EXPECT_EQ(readFile(dir_.file(c.logged)), errorLogEntry(14, false));
+    } else {
+      EXPECT_FALSE(fileExists(dir_.file("logs/korvan.log")));
     }
   }
 }

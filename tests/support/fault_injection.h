@@ -87,6 +87,54 @@ class FailCall<Entry, Result(Args...)> {
   std::atomic<int> uses_ = 0;
 };
 
+// Runs an action once, just before the use-th use of one entry (counted
+// from the guard's making), then makes the call as the table held it: what
+// another process might do between two calls of the platform, done at a
+// moment the test chooses. One entry takes one guard at a time (a FailCall
+// on the same entry included).
+//
+//   BeforeCall<&SystemCalls::openat> swap(/*use=*/2, [&] { ... });
+template <auto Entry,
+          typename Function = typename EntryOf<decltype(Entry)>::Type>
+class BeforeCall;
+
+template <auto Entry, typename Result, typename... Args>
+class BeforeCall<Entry, Result(Args...)> {
+ public:
+  BeforeCall(int use, std::function<void()> action)
+      : use_(use), action_(std::move(action)) {
+    if (active_ != nullptr) {
+      std::fputs("BeforeCall: the call already has a guard\n", stderr);
+      std::abort();
+    }
+    active_ = this;
+    held_ = systemCalls().*Entry;
+    systemCalls().*Entry = &calling;
+  }
+  ~BeforeCall() {
+    systemCalls().*Entry = held_;
+    active_ = nullptr;
+  }
+  BeforeCall(const BeforeCall&) = delete;
+  BeforeCall& operator=(const BeforeCall&) = delete;
+
+  // Whether the action has run.
+  bool ran() const { return uses_ >= use_; }
+
+ private:
+  static Result calling(Args... args) {
+    BeforeCall& self = *active_;
+    if (++self.uses_ == self.use_) self.action_();
+    return self.held_(args...);
+  }
+
+  static inline BeforeCall* active_ = nullptr;
+  Result (*held_)(Args...) = nullptr;
+  const int use_;
+  const std::function<void()> action_;
+  std::atomic<int> uses_ = 0;
+};
+
 // For a table of cases: the fault, made when its case runs and ended with
 // the pointer it returns.
 using FaultMaker = std::function<std::shared_ptr<void>()>;

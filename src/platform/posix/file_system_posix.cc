@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/run_error.h"
 #include "platform/append_turn.h"
@@ -75,19 +77,92 @@ bool isWithin(const std::string& path, const std::string& directory) {
          path[directory.size()] == '/';
 }
 
-// Where an append to the link at path writes: the file it leads to, when
-// that lies in the link's own directory or below it (a sysop may link a log
-// there on purpose); the empty text when it leads anywhere else.
-std::string linkedAppendTarget(const std::string& path) {
+int openAt(int directory, const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = systemCalls().openat(directory, name.c_str(), flags | kCommonFlags,
+                              kNewFileMode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens a file of the directory for appending, never through a link: for
+// reading and writing where it may, else for writing only; -1 with errno.
+int openAppendTarget(int directory, const std::string& name) {
+  constexpr int kFlags = O_CREAT | O_NOFOLLOW;
+  int fd = openAt(directory, name, O_RDWR | kFlags);
+  if (fd < 0 && writeRefused(errno)) {
+    fd = openAt(directory, name, O_WRONLY | kFlags);
+  }
+  return fd;
+}
+
+// The steps from the link's own directory to where the link at path leads:
+// its text split at "/", an absolute text only when it begins with that
+// directory's real path, which is then left out. Nothing when the text
+// leads anywhere else or climbs with "..".
+std::optional<std::vector<std::string>> stepsBelowLink(
+    const std::string& path) {
   char buffer[PATH_MAX];
   ssize_t size = systemCalls().readlink(path.c_str(), buffer, sizeof buffer);
-  if (size < 0 || static_cast<std::size_t>(size) >= sizeof buffer) return {};
-  std::string target(buffer, static_cast<std::size_t>(size));
-  if (target.front() != '/') target = directoryOf(path) + "/" + target;
-  std::string home = realPath(directoryOf(path));
-  std::string place = realPath(directoryOf(target));
-  if (home.empty() || place.empty() || !isWithin(place, home)) return {};
-  return (place == "/" ? "" : place) + "/" + std::string(baseName(target));
+  if (size <= 0 || static_cast<std::size_t>(size) >= sizeof buffer) return {};
+  std::string text(buffer, static_cast<std::size_t>(size));
+  if (text.front() == '/') {
+    std::string home = realPath(directoryOf(path));
+    if (home.empty() || !isWithin(text, home)) return {};
+    text.erase(0, home.size());
+  }
+  std::vector<std::string> steps;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = std::min(text.find('/', start), text.size());
+    std::string step = text.substr(start, end - start);
+    if (step == "..") return {};
+    if (!step.empty() && step != ".") steps.push_back(std::move(step));
+    start = end + 1;
+  }
+  if (steps.empty()) return {};
+  return steps;
+}
+
+// Opens a directory on the way in the one before it (place is its path),
+// never through a link; -1 with errno, ELOOP for a link, which Linux tells
+// as no directory.
+int openStep(int directory, const std::string& step, const std::string& place) {
+  int fd = openAt(directory, step, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (fd < 0) {
+    int err = errno;
+    errno = err == ENOTDIR && isLinkPath(place) ? ELOOP : err;
+  }
+  return fd;
+}
+
+// Opens what the link at path leads to for appending, when that lies in the
+// link's own directory or below it. The link's directory is opened, then
+// each directory on the way in the one before it and the file last, none
+// through a link: a directory swapped for a link between the look at the
+// link and the open is refused, not followed. -1 with errno.
+int openLinkedForAppend(const std::string& path) {
+  std::optional<std::vector<std::string>> steps = stepsBelowLink(path);
+  if (!steps) {
+    errno = ELOOP;
+    return -1;
+  }
+  std::string place = directoryOf(path);
+  int directory = openPath(place, O_RDONLY | O_DIRECTORY);
+  for (std::size_t i = 0; directory >= 0 && i + 1 < steps->size(); ++i) {
+    place += "/" + (*steps)[i];
+    int next = openStep(directory, (*steps)[i], place);
+    int err = errno;
+    systemCalls().close(directory);
+    errno = err;
+    directory = next;
+  }
+  if (directory < 0) return -1;
+  int fd = openAppendTarget(directory, steps->back());
+  int err = errno;
+  systemCalls().close(directory);
+  errno = err;
+  return fd;
 }
 
 // A directory opens for reading on POSIX; as a DOS file it is refused.
@@ -125,17 +200,11 @@ int PosixFileSystem::open(std::string_view name, FileAccess access) {
   return fd;
 }
 
-int PosixFileSystem::openForAppend(const std::string& name) {
-  std::string path = name;
-  if (isLinkPath(name)) {
-    path = linkedAppendTarget(name);
-    if (path.empty()) raiseErrno(ELOOP, name);
-  }
-  // A chain of links, or a link put in place after the look above, is
-  // refused.
-  constexpr int kFlags = O_CREAT | O_NOFOLLOW;
-  int fd = openPath(path, O_RDWR | kFlags);
-  if (fd < 0 && writeRefused(errno)) fd = openPath(path, O_WRONLY | kFlags);
+int PosixFileSystem::openForAppend(const std::string& path) {
+  // A link put in place after this look is refused, as the last step is
+  // opened without following a link.
+  int fd = isLinkPath(path) ? openLinkedForAppend(path)
+                            : openAppendTarget(AT_FDCWD, path);
   if (fd < 0) raiseErrno(errno, path);
   takeAppendTurn(fd);
   struct stat info = statOrRaise(fd, path);

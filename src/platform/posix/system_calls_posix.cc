@@ -17,6 +17,10 @@ int openFile(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
 
+int openFileAt(int directory, const char* path, int flags, mode_t mode) {
+  return ::openat(directory, path, flags, mode);
+}
+
 int controlFile(int fd, int command, int argument) {
   return ::fcntl(fd, command, argument);
 }
@@ -38,6 +42,7 @@ int resourceLimit(int resource, rlimit* limit) {
 
 constexpr SystemCalls kRealCalls = {
     .open = openFile,
+    .openat = openFileAt,
     .close = ::close,
     .read = ::read,
     .pread = ::pread,

@@ -26,6 +26,7 @@ using SignalHandler = void (*)(int);
 struct SystemCalls {
   // Files and directories.
   int (*open)(const char* path, int flags, mode_t mode);
+  int (*openat)(int directory, const char* path, int flags, mode_t mode);
   int (*close)(int fd);
   ssize_t (*read)(int fd, void* buffer, size_t size);
   ssize_t (*pread)(int fd, void* buffer, size_t size, off_t offset);

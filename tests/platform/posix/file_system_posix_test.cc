@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/posix/dos_names_posix.h"
+#include "support/fault_injection.h"
 #include "support/run_error_number.h"
 #include "support/scratch_directory.h"
 #include "support/temp_dir.h"
@@ -15,6 +18,7 @@
 namespace korvan {
 namespace {
 
+using testing::BeforeCall;
 using testing::errorOf;
 using testing::readFile;
 using testing::ScratchDirectory;
@@ -137,6 +141,14 @@ TEST(FileSystemPosixTest, WritesNeverGoThroughALinkAndAppendsOnlyWithin) {
   std::filesystem::create_symlink(target, dir.file("OUT"));
   std::filesystem::create_symlink(outside.path() / "new", dir.file("DANGLING"));
   std::filesystem::create_symlink("SUB/LOG", dir.file("INSIDE"));
+  std::filesystem::create_directory_symlink("SUB", dir.file("SUBLINK"));
+  std::filesystem::create_symlink("SUBLINK/LOG", dir.file("VIALINK"));
+  std::filesystem::create_directory_symlink(outside.path(), dir.file("AWAY"));
+  std::filesystem::create_symlink("AWAY/new", dir.file("VIAAWAY"));
+  std::filesystem::create_symlink("SUB/../SUB/LOG", dir.file("CLIMBS"));
+  std::filesystem::create_symlink(
+      std::filesystem::canonical(dir.path()) / "SUB" / "LOG",
+      dir.file("ABSOLUTE"));
   PosixFileSystem fs;
   struct {
     const char* name;
@@ -149,6 +161,11 @@ TEST(FileSystemPosixTest, WritesNeverGoThroughALinkAndAppendsOnlyWithin) {
       {"OUT", FileAccess::kAppend, 75},
       {"DANGLING", FileAccess::kAppend, 75},
       {"INSIDE", FileAccess::kAppend, 0},
+      // A link on the way is not followed, even to a directory within.
+      {"VIALINK", FileAccess::kAppend, 75},
+      {"VIAAWAY", FileAccess::kAppend, 75},
+      {"CLIMBS", FileAccess::kAppend, 75},
+      {"ABSOLUTE", FileAccess::kAppend, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +178,66 @@ TEST(FileSystemPosixTest, WritesNeverGoThroughALinkAndAppendsOnlyWithin) {
   }
   EXPECT_EQ(readFile(target), "outside");
   EXPECT_FALSE(std::filesystem::exists(outside.path() / "new"));
-  EXPECT_EQ(readFile(dir.file("SUB/LOG")), "log more");
+  EXPECT_EQ(readFile(dir.file("SUB/LOG")), "log moremore");
+}
+
+// ERROR.LOG linked to SUB/LOG, and SUB swapped for a link to a directory
+// elsewhere at each moment of the append: before the link's directory is
+// opened (where a look at the link and an open of the path it names would
+// follow the new link), before SUB is, before LOG is. The append is refused,
+// or goes to the directory SUB was when it was opened; never elsewhere.
+TEST(FileSystemPosixTest,
+     ADirectorySwappedForALinkDuringAnAppendIsNotFollowed) {
+  using Swap = std::function<void()>;
+  using Hook = std::function<std::shared_ptr<void>(Swap)>;
+  struct {
+    const char* moment;
+    Hook hook;
+    int number;  // 0: appended to the old SUB's LOG
+  } cases[] = {
+      {"before the link's directory opens",
+       [](Swap swap) {
+         return std::make_shared<BeforeCall<&SystemCalls::open>>(1, swap);
+       },
+       75},
+      {"before SUB opens",
+       [](Swap swap) {
+         return std::make_shared<BeforeCall<&SystemCalls::openat>>(1, swap);
+       },
+       75},
+      {"before LOG opens",
+       [](Swap swap) {
+         return std::make_shared<BeforeCall<&SystemCalls::openat>>(2, swap);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    TempDir dir;
+    ScratchDirectory outside("korvan-outside");
+    std::filesystem::create_directory(dir.file("SUB"));
+    writeFile(dir.file("SUB/LOG"), "log ");
+    std::filesystem::create_symlink("SUB/LOG", dir.file("ERROR.LOG"));
+    bool swapped = false;
+    std::shared_ptr<void> hook = c.hook([&] {
+      std::filesystem::rename(dir.file("SUB"), dir.file("OLD"));
+      std::filesystem::create_directory_symlink(outside.path(),
+                                                dir.file("SUB"));
+      swapped = true;
+    });
+    PosixFileSystem fs;
+    EXPECT_EQ(errorOf([&] {
+                int handle = fs.open("ERROR.LOG", FileAccess::kAppend);
+                fs.write(handle, "more");
+                fs.close(handle);
+              }),
+              c.number);
+    hook.reset();
+    EXPECT_TRUE(swapped);
+    EXPECT_FALSE(std::filesystem::exists(outside.path() / "LOG"));
+    EXPECT_EQ(readFile(dir.file("OLD/LOG")),
+              c.number == 0 ? "log more" : "log ");
+  }
 }
 
 TEST(FileSystemPosixTest, LinksAreToldApartAndRemovedThemselves) {
