@@ -6,7 +6,9 @@
 # library gets an include root of its own in the build tree, holding nothing
 # but a link to its folder. A file that includes a header of a layer it does
 # not use (one above it) fails to compile, since no include root it sees
-# holds that folder.
+# holds that folder. Every library waits for korvan_include_check
+# (KorvanIncludeCheck.cmake), which refuses an include that climbs with
+# "../" past the roots.
 #
 # With HOST_FOLDER, the folder keeps the host system's code in a subfolder
 # (platform/posix or platform/win32, added by the folder's own CMakeLists
@@ -27,6 +29,7 @@ function(korvan_library name folder)
       file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
     endif()
     add_library(${name} STATIC ${ARG_SOURCES})
+    add_dependencies(${name} korvan_include_check)
     target_link_libraries(${name} PUBLIC ${ARG_USES})
     target_include_directories(${name} PUBLIC ${root})
     return()
@@ -46,6 +49,7 @@ function(korvan_library name folder)
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_HOST_FOLDER}
        ${host_root}/${folder}/${ARG_HOST_FOLDER} SYMBOLIC)
   add_library(${name} STATIC ${ARG_SOURCES})
+  add_dependencies(${name} korvan_include_check)
   target_link_libraries(${name} PUBLIC ${ARG_USES})
   target_include_directories(${name} PUBLIC ${root} PRIVATE ${host_root})
   add_library(${name}_host INTERFACE)
