@@ -4,11 +4,15 @@
 #define KORVAN_PLATFORM_PROCESS_H_
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "common/text.h"
 
 namespace korvan {
+
+// The most freeMemory tells, on every host: 2^31 - 1.
+constexpr std::int64_t kMemoryCap = std::numeric_limits<std::int32_t>::max();
 
 class Process {
  public:
@@ -16,7 +20,7 @@ class Process {
   // The value of the environment entry whose name is exactly name, or the
   // empty text.
   virtual Text environmentValue(std::string_view name) = 0;
-  // Bytes still free for the program's data, at most 2^31 - 1.
+  // Bytes still free for the program's data, at most kMemoryCap.
   virtual std::int64_t freeMemory() = 0;
 };
 

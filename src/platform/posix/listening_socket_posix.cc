@@ -18,8 +18,6 @@
 namespace korvan {
 namespace {
 
-constexpr int kBacklog = 64;
-
 std::string withReason(const std::string& what, int err) {
   return what + ": " + std::strerror(err);
 }
@@ -61,13 +59,6 @@ std::string addressText(SocketAddress& address) {
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
   inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
   return peerText(text, false, ntohs(v4->sin_port));
-}
-
-std::uint16_t portOf(SocketAddress& address) {
-  if (address.storage.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<sockaddr_in6*>(&address.storage)->sin6_port);
-  }
-  return ntohs(reinterpret_cast<sockaddr_in*>(&address.storage)->sin_port);
 }
 
 class PosixSocketConnection : public SocketConnection {
@@ -143,7 +134,7 @@ class PosixListeningSocket : public ListeningSocket {
     systemCalls().setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, &on,
                              sizeof on);
     if (systemCalls().bind(listener_.get(), address.get(), address.size) != 0 ||
-        systemCalls().listen(listener_.get(), kBacklog) != 0) {
+        systemCalls().listen(listener_.get(), kListenBacklog) != 0) {
       throw ListeningFailure(withReason("cannot listen on " + shown, errno));
     }
     SocketAddress bound;
@@ -151,7 +142,7 @@ class PosixListeningSocket : public ListeningSocket {
         0) {
       throw ListeningFailure(withReason("cannot listen on " + shown, errno));
     }
-    port_ = portOf(bound);
+    port_ = portOf<sockaddr_in, sockaddr_in6>(bound.storage, AF_INET6);
   }
 
   // A connection that went before it was taken is no failure; neither is a

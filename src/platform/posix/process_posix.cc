@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,8 +13,6 @@
 
 namespace korvan {
 namespace {
-
-constexpr std::int64_t kMemoryCap = std::numeric_limits<std::int32_t>::max();
 
 // The whole of a small file, or nothing when it cannot be read.
 std::string contentsOf(const char* file) {

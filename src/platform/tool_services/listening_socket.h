@@ -16,6 +16,21 @@
 
 namespace korvan {
 
+// How many connections the host holds for the server before it takes them.
+constexpr int kListenBacklog = 64;
+
+// The port of an IPv4 or IPv6 address in the host's sockaddr_storage, in
+// the host's byte order: In4 and In6 are the host's sockaddr_in and
+// sockaddr_in6, inet6 its AF_INET6.
+template <typename In4, typename In6, typename Storage>
+std::uint16_t portOf(const Storage& storage, int inet6) {
+  std::uint16_t port = storage.ss_family == inet6
+                           ? reinterpret_cast<const In6*>(&storage)->sin6_port
+                           : reinterpret_cast<const In4*>(&storage)->sin_port;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&port);
+  return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
 // A connection taken from the listening socket; closed when it goes.
 class SocketConnection : public StreamConnection {
  public:

@@ -11,7 +11,6 @@
 namespace korvan {
 namespace {
 
-constexpr int kBacklog = 64;
 // The send buffer of each connection: a user who does not read holds up
 // the sends rather than letting replies pile up in the system.
 constexpr int kSendBuffer = 16 * 1024;
@@ -59,13 +58,6 @@ std::string addressText(SocketAddress& address) {
   auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
   systemCalls().inetNtop(AF_INET, &v4->sin_addr, text, sizeof text);
   return peerText(text, false, ntohs(v4->sin_port));
-}
-
-std::uint16_t portOf(SocketAddress& address) {
-  if (address.storage.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<sockaddr_in6*>(&address.storage)->sin6_port);
-  }
-  return ntohs(reinterpret_cast<sockaddr_in*>(&address.storage)->sin_port);
 }
 
 timeval timeOf(std::chrono::milliseconds wait) {
@@ -237,7 +229,7 @@ class Win32ListeningSocket : public ListeningSocket {
         listener_.get(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
         reinterpret_cast<const char*>(&on), sizeof on);
     if (systemCalls().bind(listener_.get(), address.get(), address.size) != 0 ||
-        systemCalls().listen(listener_.get(), kBacklog) != 0) {
+        systemCalls().listen(listener_.get(), kListenBacklog) != 0) {
       throw ListeningFailure(withSocketError("cannot listen on " + shown));
     }
     SocketAddress bound;
@@ -245,7 +237,7 @@ class Win32ListeningSocket : public ListeningSocket {
                                     &bound.size) != 0) {
       throw ListeningFailure(withSocketError("cannot listen on " + shown));
     }
-    port_ = portOf(bound);
+    port_ = portOf<sockaddr_in, sockaddr_in6>(bound.storage, AF_INET6);
   }
 
   std::chrono::milliseconds sendLimit_;

@@ -3,17 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "platform/win32/system_calls_win32.h"
 
 namespace korvan {
-namespace {
-
-constexpr std::int64_t kMemoryCap = std::numeric_limits<std::int32_t>::max();
-
-}  // namespace
 
 Text Win32Process::environmentValue(std::string_view name) {
   std::string key(name);
