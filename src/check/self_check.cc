@@ -16,6 +16,7 @@
 #include "driver/help_reply.h"
 #include "errors/error_log.h"
 #include "errors/error_messages.h"
+#include "importers/import_sources.h"
 #include "platform/file_system.h"
 #include "platform/host_inspection.h"
 #include "platform/process.h"
@@ -347,9 +348,9 @@ class BbsDirectoryCheck {
     std::string output = importedFileName(hostPath);
     if (importFrom.empty()) {
       return "korvan-wp make writes records from their text form, and "
-             "korvan-wp import --from fbb, bpq, bulletin or jnos -o " +
-             output + " FILE from a host's own file; then name " + output +
-             " on line 2";
+             "korvan-wp import --from " +
+             importSourceNames(", ", " or ") + " -o " + output +
+             " FILE from a host's own file; then name " + output + " on line 2";
     }
     return "make Korvan's with korvan-wp import --from " + importFrom + " -o " +
            output + " " + hostPath + " and name " + output + " on line 2";
@@ -438,7 +439,7 @@ class BbsDirectoryCheck {
                           : "") +
               ": this is no white-pages file of Korvan's form, and users "
               "would get garbage; if it is a host's own file, " +
-              howToMake("fbb, bpq, bulletin or jnos", hostPath));
+              howToMake(importSourceNames(", ", " or "), hostPath));
     } else {
       say(Verdict::kNote, "white-pages bytes",
           finding + ": those records list oddly");

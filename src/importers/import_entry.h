@@ -23,7 +23,10 @@ struct ImportEntry {
   std::string_view call;     // as the host wrote it, SSID and case included
   std::string_view homeBbs;  // the whole hierarchical address
   EntryKind kind = EntryKind::kUser;
-  std::optional<std::int64_t> lastSeen = std::nullopt;  // Unix seconds
+  // When the host last saw the call, in Unix seconds. A reader leaves it
+  // empty when its host keeps no date: such an entry is stale (status 34)
+  // unless --days 0, so a source without dates lists no one by default.
+  std::optional<std::int64_t> lastSeen = std::nullopt;
 };
 
 class EntrySink {

@@ -153,10 +153,12 @@ Text KeptEntries::summary() {
   return line;
 }
 
-void KeptEntries::writeFile(std::string_view headerText, OutputFile& out) {
+void KeptEntries::writeFile(
+    std::string_view headerText,
+    const std::function<void(std::string_view)>& write) {
   settle();
   RecordBuffer header = importHeaderRecord(headerText);
-  out.write(std::string_view(header.data(), header.size()));
+  write(std::string_view(header.data(), header.size()));
   // A block of records whose unread bytes stay 00h: each record sets only
   // its fields.
   std::string block(kRecordsPerWrite * kRecordSize, '\0');
@@ -167,7 +169,7 @@ void KeptEntries::writeFile(std::string_view headerText, OutputFile& out) {
           recordImageFor(placed(i), settings_),
           MutableRecordBytes(block.data() + r * kRecordSize, kRecordSize));
     }
-    out.write(std::string_view(block).substr(0, count * kRecordSize));
+    write(std::string_view(block).substr(0, count * kRecordSize));
   }
 }
 

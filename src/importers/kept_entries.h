@@ -18,7 +18,6 @@
 #include "common/text.h"
 #include "importers/entry_mapping.h"
 #include "importers/import_entry.h"
-#include "platform/tool_services/output_file.h"
 
 namespace korvan {
 
@@ -55,8 +54,10 @@ class KeptEntries : public EntrySink {
   // "read 5, kept 3 (1 stale), left out 2: 1 without a home BBS, ..."
   Text summary();
 
-  // The whole file: the header record, then a record for each kept entry.
-  void writeFile(std::string_view headerText, OutputFile& out);
+  // The whole file, handed to write in blocks of bytes: the header record,
+  // then a record for each kept entry.
+  void writeFile(std::string_view headerText,
+                 const std::function<void(std::string_view)>& write);
 
  private:
   static constexpr std::size_t kChunkShift = 16;

@@ -4,89 +4,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "importers/bpq_reader.h"
-#include "importers/bulletin_reader.h"
 #include "importers/civil_date.h"
-#include "importers/fbb_reader.h"
-#include "importers/jnos_reader.h"
+#include "importers/import_sources.h"
 #include "importers/kept_entries.h"
 #include "wptool/import_changes.h"
 #include "wptool/tool_output.h"
 
 namespace korvan {
 namespace {
-
-using SourceReader = void (*)(const ImportRequest&, std::ifstream&,
-                              std::uint64_t length, KeptEntries&);
-
-void readFbb(const ImportRequest& request, std::ifstream& in,
-             std::uint64_t length, KeptEntries& kept) {
-  const fbb::WpLayout& layout = fbbLayoutOf(in, length, request.layout);
-  readFbbWhitePages(in, length, layout, kept);
-}
-
-void readBpq(const ImportRequest&, std::ifstream& in, std::uint64_t,
-             KeptEntries& kept) {
-  std::string text(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) throw ImportError("it cannot be read to its end");
-  readBpqWhitePages(text, kept);
-}
-
-void readBulletin(const ImportRequest&, std::ifstream& in, std::uint64_t,
-                  KeptEntries& kept) {
-  readBulletins(in, kept);
-}
-
-void readJnos(const ImportRequest&, std::ifstream& in, std::uint64_t,
-              KeptEntries& kept) {
-  readJnosWhitePages(in, kept);
-}
-
-// Every source --from names, in the order of the help.
-struct SourceEntry {
-  ImportSource source;
-  std::string_view name;
-  std::string_view description;  // for the header record and messages
-  SourceReader read;
-  std::string_view help;  // lines after "  --from NAME", indented
-};
-
-constexpr SourceEntry kSources[] = {
-    {ImportSource::kFbb, "fbb", "FBB WP.SYS", readFbb,
-     R"(FBB's WP.SYS: fixed records of the host's Wps structure,
-                   194 bytes (DOS and 32-bit builds) or 202 bytes (64-bit
-                   Linux builds). The size is told from the file's length,
-                   and when both fit from its bytes; when they do not tell,
-                   give --layout 194 or --layout 202. A record with an empty
-                   call sign or home BBS was killed by the sysop. The
-                   record's changed byte (U, G or I, until FBB's maintenance
-                   clears it) is its type.)"},
-    {ImportSource::kBpq, "bpq", "BPQ WP.cfg", readBpq,
-     R"(LinBPQ's WP.cfg (libconfig syntax): the groups R1, R2, ...
-                   up to the first one missing; R0 is the host's control
-                   record. c is the call, T the type (85 U, 71 G, 73 I),
-                   h the home BBS, ls the time last seen.)"},
-    {ImportSource::kBulletin, "bulletin", "WP Update bulletins", readBulletin,
-     R"(WP Update bulletins, as saved messages, and a WP server's
-                   replies: every line "On YYMMDD CALL/T @ HOMEBBS zip ZIP
-                   NAME QTH" (T is U, G or I; none counts as G; ? is unknown;
-                   YY 80 to 99 is 19YY, 00 to 79 20YY). Every other line is
-                   passed over. Several files may be given; of two lines for
-                   a call the newer date wins, and of equal dates the later
-                   line.)"},
-    {ImportSource::kJnos, "jnos", "JNOS wpages", readJnos,
-     R"(JNOS's wpages: "call@bbs", blanks and the Unix time, one
-                   entry a line.)"},
-};
-
-const SourceEntry& sourceEntry(ImportSource source) {
-  for (const SourceEntry& s : kSources) {
-    if (s.source == source) return s;
-  }
-  return kSources[0];
-}
 
 // Opens a file to read; raises ImportError, with the system's reason when
 // it gives one, when it is missing, no file or cannot be opened.
@@ -109,7 +36,7 @@ void readEntries(const ImportRequest& request, const std::string& name,
                  KeptEntries& kept) {
   std::uint64_t length = 0;
   std::ifstream in = openSource(name, length);
-  sourceEntry(request.source).read(request, in, length, kept);
+  readImportSource(request.source, in, length, request.layout, kept);
 }
 
 // Reads one file; one of which no entry could be read at all is taken for a
@@ -124,7 +51,7 @@ void readSource(const ImportRequest& request, const std::string& name,
   if (read > 0 && read == unreadable) {
     throw ImportError("none of its " + std::to_string(read) +
                       " lines or records could be read as " +
-                      Text(sourceEntry(request.source).description));
+                      Text(importSource(request.source).description));
   }
 }
 
@@ -179,22 +106,6 @@ int reportChanges(const ImportRequest& request, KeptEntries& kept,
 
 }  // namespace
 
-std::optional<ImportSource> importSourceNamed(std::string_view name) {
-  for (const SourceEntry& s : kSources) {
-    if (s.name == name) return s.source;
-  }
-  return std::nullopt;
-}
-
-Text importSourceNames(std::string_view separator, std::string_view last) {
-  Text names;
-  for (std::size_t i = 0; i < std::size(kSources); ++i) {
-    if (i > 0) names += i + 1 == std::size(kSources) ? last : separator;
-    names += kSources[i].name;
-  }
-  return names;
-}
-
 std::int64_t today() {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
       std::chrono::system_clock::now().time_since_epoch());
@@ -221,9 +132,9 @@ int importCommand(const ImportRequest& request, std::ostream& out,
     return refuseEmptyImport(request, errors);
   }
   kept.writeFile("Korvan white pages imported from " +
-                     Text(sourceEntry(request.source).description) +
+                     Text(importSource(request.source).description) +
                      ", as of " + isoDate(request.mapping.asOfDay),
-                 *file);
+                 [&](std::string_view bytes) { file->write(bytes); });
   return finishOutput(*file, errors);
 }
 
@@ -234,7 +145,7 @@ searches, record 1 a header of its own, then one record for each entry
 kept, in the order of the source:
 
 )";
-  for (const SourceEntry& s : kSources) {
+  for (const ImportSourceEntry& s : importSources()) {
     Text option = "  --from " + Text(s.name);
     help += option + Text(19 - option.size(), ' ') + Text(s.help) + "\n";
   }

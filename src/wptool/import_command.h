@@ -11,16 +11,9 @@
 
 #include "common/text.h"
 #include "importers/entry_mapping.h"
+#include "importers/import_sources.h"
 
 namespace korvan {
-
-enum class ImportSource { kFbb, kBpq, kBulletin, kJnos };
-
-// The name that --from gives a source ("fbb", "bpq", ...).
-std::optional<ImportSource> importSourceNamed(std::string_view name);
-// Every source's name in the order of the help, joined: "fbb|bpq|..." with
-// "|" for both, "fbb, bpq, bulletin or jnos" with ", " and " or ".
-Text importSourceNames(std::string_view separator, std::string_view last);
 
 struct ImportRequest {
   ImportSource source = ImportSource::kFbb;

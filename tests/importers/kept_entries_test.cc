@@ -11,14 +11,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// An output that keeps its bytes, for the file KeptEntries writes.
-class StringOutput : public OutputFile {
- public:
-  void write(std::string_view b) override { bytes.append(b); }
-  std::optional<Text> finish() override { return std::nullopt; }
-  std::string bytes;
-};
-
 std::string toOf(const MappedEntry& e) { return std::string(e.toAddress()); }
 std::string atOf(const MappedEntry& e) {
   return std::string(e.at.data(), e.atLength);
@@ -94,10 +86,11 @@ TEST_F(KeptEntriesTest, ManyCallsAreKeptApartAndInOrder) {
 TEST_F(KeptEntriesTest, FileIsTheHeaderThenOneRecordAnEntry) {
   add("Q1AAA", "Q2BBS.#23", 20000 * 86400);
   add("Q1BBB", "Q3BBS", 1);
-  StringOutput out;
-  kept_.writeFile("from a test", out);
-  ASSERT_EQ(out.bytes.size(), 3 * kRecordSize);
-  std::string_view file = out.bytes;
+  std::string bytes;
+  kept_.writeFile("from a test",
+                  [&](std::string_view block) { bytes.append(block); });
+  ASSERT_EQ(bytes.size(), 3 * kRecordSize);
+  std::string_view file = bytes;
   EXPECT_EQ(file.substr(kReadFieldsEnd, 11), "from a test");
   EXPECT_EQ(file.substr(kRecordSize + kTypeOffset, 2), "U\x00"sv);
   EXPECT_EQ(file.substr(kRecordSize + kToLengthOffset, 18),
