@@ -55,8 +55,12 @@ int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
   UserWords meaning = readUserWords(words);
   if (meaning.meaning == WordsMeaning::kLeave) return kPgDone;
   if (meaning.meaning == WordsMeaning::kNoRequest) {
-    send(hintText(Conversation::kYes) + Text(kLineEnd));
-    return kPgCallAgain;
+    // Each line of a conversation reaches the host's shell before it reaches
+    // us: only the user who typed the program's name alone is kept in one.
+    bool opening = call.level == 0 && call.words.empty();
+    send(hintText(opening ? Conversation::kYes : Conversation::kNo) +
+         Text(kLineEnd));
+    return opening ? kPgCallAgain : kPgDone;
   }
   Answer answer = answerer.answer(call.callSign, meaning.request);
   if (!answer.reply) {

@@ -39,8 +39,11 @@ inline constexpr int kPgCallAgain = 1;  // the user's next line comes to us
 
 // Answers the call on out and returns the exit code: words asking for a
 // listing at level 0 get it and the program is done; from level 1 on the
-// user stays until a leaving word. Words that ask for nothing, or none, get
-// the hint. A request korvan leaves no reply for gets the line kUnavailable
+// user stays while each line asks for a listing. No words at level 0 get the
+// hint with its leaving word and open the conversation; words that ask for
+// nothing, at any level, and an empty line in the conversation get the hint
+// without it and end it (the hosts hand each line of a conversation to a
+// shell first). A request korvan leaves no reply for gets the line kUnavailable
 // and the user goes back to the host's prompt; the trouble is on errors.
 // Lines end as lineEnds says (BPQ turns each CR of a PG program's output
 // into CR LF).

@@ -52,8 +52,11 @@ TEST(PgCallTest, ArgumentsNoHostGivesAreRefused) {
   }
 }
 
+// The hosts hand every line of a conversation to a shell before korvan-pg
+// sees it: only PG KORVAN alone opens one, and only requests keep it open.
 TEST(PgCallTest, EachLevelAndWordGetsItsAnswerAndExitCode) {
   const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
+  const std::string kClosingHint = hintText(Conversation::kNo) + "\r\n";
   struct Case {
     unsigned long level;
     std::vector<Text> words;
@@ -62,11 +65,14 @@ TEST(PgCallTest, EachLevelAndWordGetsItsAnswerAndExitCode) {
   } cases[] = {
       {0, {"AT", "U"}, kPgDone, "Q1ABC AT U\r\n"},
       {0, {}, kPgCallAgain, kHintLine},
-      {0, {"LIST"}, kPgCallAgain, kHintLine},
+      {0, {"LIST"}, kPgDone, kClosingHint},
+      {0, {"AT", "U", "please"}, kPgDone, kClosingHint},
       {0, {"B"}, kPgDone, ""},
       {1, {"to"}, kPgCallAgain, "Q1ABC TO\r\n"},
-      {1, {}, kPgCallAgain, kHintLine},
+      {1, {}, kPgDone, kClosingHint},
+      {1, {"x|id"}, kPgDone, kClosingHint},
       {2, {"?"}, kPgCallAgain, "Q1ABC AT ?\r\n"},
+      {2, {"list"}, kPgDone, kClosingHint},
       {3, {"quit"}, kPgDone, ""},
   };
   for (const Case& c : cases) {

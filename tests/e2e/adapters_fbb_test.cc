@@ -12,6 +12,7 @@
 
 #include "adapters/answerer.h"
 #include "adapters/fbb_mail.h"
+#include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
 #include "e2e/running_callbook.h"
 #include "support/fbb_host.h"
@@ -285,9 +286,37 @@ TEST_F(AdaptersUnderFbbTest, ATelnetUserTypingPgKorvanGetsTheListingsLines) {
   EXPECT_NE(answer.find("Q1ABC, Korvan Found  4  current TO addresses"),
             std::string::npos)
       << answer;
-  user->command("B");
+  // A line that asks for nothing ends it: FBB's prompt comes back.
+  answer = user->command("list");
+  EXPECT_NE(answer.find(hintText(Conversation::kNo) + "\r"), std::string::npos)
+      << answer;
+  EXPECT_EQ(answer.find(kHintEnd), std::string::npos) << answer;
   user->bye();
   EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+// What docs/fbb.md warns of: FBB hands a PG program's command line, the
+// user's words in it, to a shell, so a user's | or > runs what the user
+// chooses as xfbbd's user. At level 0 pwd shows FBB's PG directory; in a
+// conversation the shell makes the user's file (its name ending in the CR
+// FBB leaves on the line), and FBB's own redirection after the user's words
+// takes korvan-pg's output, so the file stays empty and the user still
+// reads the hint.
+TEST_F(AdaptersUnderFbbTest, APgUsersWordsReachFbbsShell) {
+  startHost();
+  std::unique_ptr<FbbUser> user = host_->login("Q1ABC");
+  ASSERT_NE(user, nullptr) << host_->log();
+  std::string answer = user->command("PG KORVAN |pwd");
+  EXPECT_NE(answer.find("\r\n" + host_->pgDirectory().string() + "\r\n"),
+            std::string::npos)
+      << answer;
+  user->send("PG KORVAN", "B to leave\r\n");
+  answer = user->command("x>written");
+  EXPECT_NE(answer.find(hintText(Conversation::kNo) + "\r\n"),
+            std::string::npos)
+      << answer;
+  EXPECT_EQ(testing::readFileIfThere(host_->pgDirectory() / "written\r"), "");
+  user->bye();
 }
 
 }  // namespace

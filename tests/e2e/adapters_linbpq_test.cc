@@ -172,14 +172,33 @@ TEST_F(AdaptersUnderLinbpqTest, PgKorvanWithWordsGivesTheListingsLines) {
   EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
 }
 
-TEST_F(AdaptersUnderLinbpqTest, PgKorvanAloneHoldsAConversationUntilB) {
+// Each line of a conversation reaches LinBPQ's shell: it lasts while the
+// user asks for listings, and a line that asks for nothing ends it.
+TEST_F(AdaptersUnderLinbpqTest, PgKorvanAloneHoldsAConversationWhileItAsks) {
+  const std::string prompt(LinbpqUser::kBbsPrompt);
   std::unique_ptr<LinbpqUser> user = atBbs();
   ASSERT_NE(user, nullptr);
   expectAnswer(*user, "PG KORVAN", kHintLine);
   expectAnswer(*user, "AT U", bbs_.korvanReply("<Q1GHI> *AT U"));
-  expectAnswer(*user, "list", kHintLine);
-  expectAnswer(*user, "B", std::string(LinbpqUser::kBbsPrompt));
+  expectAnswer(*user, "list", hintText(Conversation::kNo) + "\r\n" + prompt);
+  expectAnswer(*user, "PG KORVAN", kHintLine);
+  expectAnswer(*user, "B", prompt);
   EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+}
+
+// What docs/bpq.md warns of: LinBPQ runs a PG program's command line, the
+// user's words in it, by /bin/sh, so a user's | runs a command of the
+// user's choosing as LinBPQ's user (pwd here, showing LinBPQ's directory).
+// It does so in a conversation too.
+TEST_F(AdaptersUnderLinbpqTest, APgUsersWordsReachLinbpqsShell) {
+  const std::string shown = host_->root().string() + "\n";
+  std::unique_ptr<LinbpqUser> user = atBbs();
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->command("PG KORVAN |pwd"),
+            shown + std::string(LinbpqUser::kBbsPrompt));
+  expectAnswer(*user, "PG KORVAN", kHintLine);
+  EXPECT_EQ(user->command("x|pwd"),
+            shown + std::string(LinbpqUser::kBbsPrompt));
 }
 
 // LinBPQ sends a PG program's standard error to the user with its output:

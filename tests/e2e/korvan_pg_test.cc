@@ -76,16 +76,20 @@ TEST_F(KorvanPgTest, EachRequestAtEachLevelGetsKorvansReplyByteForByte) {
   }
 }
 
-TEST_F(KorvanPgTest, NoWordsOrOtherWordsGetTheHintAndLeavingEndsIt) {
+// Only the program's name alone opens a conversation: the hosts give each
+// line of one to a shell, so words that ask for nothing end it.
+TEST_F(KorvanPgTest, NoWordsOpenAConversationOtherWordsAndLeavingEndIt) {
+  const std::string kClosingHint = hintText(Conversation::kNo) + "\r\n";
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;
     std::string output;
   } cases[] = {
       {{"Q1ABC-0", "0", "3616", "1"}, 1, kHintLine},
-      {{"Q1ABC-0", "0", "3616", "1", "LIST", "ALL"}, 1, kHintLine},
-      {{"Q1ABC-0", "1", "3616", "1", "\r"}, 1, kHintLine},
-      {{"Q1ABC-0", "0", "3616", "1", "AT", "$(reboot)"}, 1, kHintLine},
+      {{"Q1ABC-0", "0", "3616", "1", "LIST", "ALL"}, 0, kClosingHint},
+      {{"Q1ABC-0", "1", "3616", "1", "\r"}, 0, kClosingHint},
+      {{"Q1ABC-0", "2", "3616", "1", "x|id\r"}, 0, kClosingHint},
+      {{"Q1ABC-0", "0", "3616", "1", "AT", "$(reboot)"}, 0, kClosingHint},
       {{"Q1ABC-0", "1", "3616", "1", "bye\r"}, 0, ""},
       {{"Q1ABC-0", "3", "3616", "1", "Q\r"}, 0, ""},
   };
