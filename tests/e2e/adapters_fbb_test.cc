@@ -172,8 +172,10 @@ TEST_F(AdaptersUnderFbbTest, EveryFormFbbActsOnArrivesAsText) {
       {"an R: line first", "R:261224/1005Z 1@Q9BBS $:Q9BID\r\n",
        " R:261224/1005Z 1@Q9BBS $:Q9BID\r\n"},
       {"binary data's mark", " go_7+ 1 of 1\r\n", "  go_7+ 1 of 1\r\n"},
-      // /ACK asks for an acknowledgement only in a message without a
-      // route, which FBB gives every message it imports.
+      {"lines of 78 and 79 bytes", x79.substr(1) + "\r\n" + x79 + "\r\n",
+       x79.substr(1) + "\r\n" + x79 + "\r\n"},
+      // FBB tests /AC at a piece's start too, for an acknowledgement of a
+      // message without a route; it sends none for what it imports.
       {"lines FBB keeps", "say /EX\r\n/ack\r\n/A\r\n R:\r\nR:\r\n",
        "say /EX\r\n/ack\r\n/A\r\n R:\r\nR:\r\n"},
   };
