@@ -8,10 +8,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -133,6 +137,102 @@ TEST_F(KorvanSessionListenPosixTest, ManyUsersNeverWidenTheModeOfANewFile) {
   struct stat copy;
   ASSERT_EQ(stat(bbs_.directory().file("WPCOPY.DAT").c_str(), &copy), 0);
   EXPECT_EQ(copy.st_mode & 07777, 0666u & ~kSysopsUmask);
+}
+
+// The threads and open descriptors of a running process, as /proc shows
+// them.
+struct ProcessCounts {
+  int threads = -1;
+  long descriptors = -1;
+  bool operator==(const ProcessCounts&) const = default;
+};
+
+ProcessCounts countsOf(int pid) {
+  ProcessCounts counts;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0)
+      counts.threads = std::stoi(line.substr(8));
+  }
+  std::error_code error;
+  counts.descriptors =
+      std::distance(std::filesystem::directory_iterator(
+                        "/proc/" + std::to_string(pid) + "/fd", error),
+                    std::filesystem::directory_iterator());
+  return counts;
+}
+
+// Five letters of a call sign for user n: Q, a digit, then three letters.
+std::string callOfUser(int n) {
+  std::string call = "Q" + std::to_string(1 + n % 9) + "A";
+  n /= 9;
+  call += static_cast<char>('A' + n % 26);
+  call += static_cast<char>('A' + n / 26 % 26);
+  return call;
+}
+
+// Thousands of connections from 16 users at once, some of whom drop the
+// connection without a word or in the middle of a reply: every reply that
+// is read is the one korvan writes for its own user, and once they have
+// all gone the process has the threads and descriptors it had before.
+TEST_F(KorvanSessionListenPosixTest, ThousandsOfConnectionsLeaveNothingBehind) {
+  startServer({"--per-address", "0"});
+  const ProcessCounts before = countsOf(server_->pid());
+  ASSERT_GT(before.threads, 0);
+  const std::string model = callOfUser(0);
+  const std::string modelReply = bbs_.korvanReply("<" + model + "> *AT U");
+  ASSERT_NE(modelReply.find(model + ", Korvan Found"), std::string::npos);
+  auto replyFor = [&](const std::string& call) {
+    std::string reply = modelReply;
+    for (std::size_t at = 0; (at = reply.find(model, at)) != std::string::npos;
+         at += call.size()) {
+      reply.replace(at, model.size(), call);
+    }
+    return reply;
+  };
+  constexpr int kUsers = 16;
+  constexpr int kConnectionsEach = 125;
+  std::atomic<int> wrong{0};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> users;
+  for (int u = 0; u < kUsers; ++u) {
+    users.emplace_back([&, u] {
+      for (int c = 0; c < kConnectionsEach; ++c) {
+        int n = u * kConnectionsEach + c;
+        std::string call = callOfUser(n);
+        TelnetSession user(port_, kListenWait);
+        if (!user.connected()) {
+          ++wrong;
+          continue;
+        }
+        if (n % 20 == 0) continue;  // gone before the call line
+        user.sendBytes(call + "\r\nAT U\r\n");
+        if (n % 10 == 5) continue;  // gone while the reply is made
+        std::string expected = hintLine() + replyFor(call);
+        if (user.readUntil(expected, kListenWait) != expected) ++wrong;
+        ++answered;
+        user.sendBytes("B\r\n");
+        if (user.readUntilClosed(kListenWait) != "" || !user.closed()) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& user : users) user.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(answered, kUsers * kConnectionsEach * 8 / 10);
+  // The listening thread joins a session's thread when it looks around
+  // next: wait until it has, with a guard.
+  auto until = std::chrono::steady_clock::now() + kListenWait;
+  ProcessCounts after = countsOf(server_->pid());
+  while (!(after == before) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
+    after = countsOf(server_->pid());
+  }
+  EXPECT_EQ(after.threads, before.threads);
+  EXPECT_EQ(after.descriptors, before.descriptors);
+  EXPECT_TRUE(server_->running());
+  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
 }
 
 }  // namespace

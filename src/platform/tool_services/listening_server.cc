@@ -24,6 +24,9 @@ struct Served {
   std::unique_ptr<SocketConnection> connection;
   std::string address;  // the peer's, without the port
   std::thread thread;
+  // Set as the service ends, before its user sees the end: the connection
+  // no longer counts against the limits.
+  std::atomic<bool> ending{false};
   std::atomic<bool> finished{false};
   // What made the service give up, for the log; set before finished.
   std::string failure;
@@ -112,7 +115,7 @@ class ThreadedServer : public ListeningServer {
       if (!connection) continue;
       joinFinished();
       std::string address = addressOf(connection->peer());
-      if (served_.size() >= most_) {
+      if (servedFrom({}) >= most_) {
         closeFull(*connection);
       } else if (mostFromOneAddress_ > 0 &&
                  servedFrom(address) >= mostFromOneAddress_) {
@@ -136,6 +139,10 @@ class ThreadedServer : public ListeningServer {
         } catch (const std::exception& failure) {
           one.failure = failure.what();
         }
+        // The user sees the end now, not when the listening thread next
+        // looks around and closes the connection.
+        one.ending = true;
+        one.connection->hangUp();
         one.finished = true;
       });
     } catch (const std::system_error& failure) {
@@ -146,10 +153,14 @@ class ThreadedServer : public ListeningServer {
     served_.push_back(std::move(served));
   }
 
+  // The connections still served from address, or from any when it is
+  // empty.
   std::size_t servedFrom(const std::string& address) const {
     std::size_t count = 0;
     for (const auto& served : served_) {
-      if (served->address == address) ++count;
+      if (!served->ending && (address.empty() || served->address == address)) {
+        ++count;
+      }
     }
     return count;
   }
