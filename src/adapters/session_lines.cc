@@ -7,6 +7,7 @@ constexpr unsigned char kIac = 0xFF;
 constexpr unsigned char kSubBegin = 0xFA;  // SB
 constexpr unsigned char kSubEnd = 0xF0;    // SE
 constexpr unsigned char kWill = 0xFB;      // WILL, WONT, DO, DONT: 0xFB-0xFE
+constexpr unsigned char kFirstCommand = kSubEnd;  // SE to DONT: 0xF0-0xFE
 constexpr unsigned char kBackspace = 0x08;
 constexpr unsigned char kDelete = 0x7F;
 constexpr unsigned char kNul = 0x00;
@@ -28,7 +29,7 @@ std::vector<Text> SessionLines::take(std::string_view bytes) {
         takeText(byte, lines);
         break;
       default:
-        takeCommand(byte);
+        takeCommand(byte, lines);
         break;
     }
   }
@@ -50,10 +51,15 @@ void SessionLines::takeText(unsigned char byte, std::vector<Text>& lines) {
   }
 }
 
-void SessionLines::takeCommand(unsigned char byte) {
+void SessionLines::takeCommand(unsigned char byte, std::vector<Text>& lines) {
   switch (state_) {
     case State::kCommand:
-      if (byte == kSubBegin) {
+      if (byte < kFirstCommand) {
+        // A lone FFh is a data byte, dropped like IAC IAC; what follows it
+        // is the user's (JNOS's gateway sends one back for IAC IAC).
+        state_ = State::kText;
+        takeText(byte, lines);
+      } else if (byte == kSubBegin) {
         state_ = State::kSub;
       } else if (byte >= kWill && byte != kIac) {
         state_ = State::kOption;

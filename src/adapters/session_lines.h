@@ -1,8 +1,10 @@
 // The lines a user types in a session, taken from the bytes as they come:
 // a line ends at CR (an LF or NUL right after it belongs to the line end)
-// or at a lone LF. Telnet commands (IAC, 0xFF, with their option byte or
-// subnegotiation) are dropped, never answered; BS and DEL erase the byte
-// before them; other control bytes are dropped.
+// or at a lone LF. Telnet commands (IAC, 0xFF, then a command byte 0xF0 to
+// 0xFE with its option byte or subnegotiation) are dropped, never answered;
+// a data byte FFh (IAC IAC, or an IAC before a byte that is no command) is
+// dropped too, and the byte after it kept. BS and DEL erase the byte before
+// them; other control bytes are dropped.
 #ifndef KORVAN_ADAPTERS_SESSION_LINES_H_
 #define KORVAN_ADAPTERS_SESSION_LINES_H_
 
@@ -28,7 +30,7 @@ class SessionLines {
   enum class State { kText, kAfterCr, kCommand, kOption, kSub, kSubCommand };
 
   void takeText(unsigned char byte, std::vector<Text>& lines);
-  void takeCommand(unsigned char byte);
+  void takeCommand(unsigned char byte, std::vector<Text>& lines);
 
   std::size_t longest_;
   State state_ = State::kText;

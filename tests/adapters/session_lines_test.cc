@@ -33,6 +33,15 @@ TEST(SessionLinesTest, LinesComeOutWithoutLineEndsTelnetCommandsOrErasedBytes) {
        {"T"}},
       {"a two-byte command", "A\xFF\xF1T\r\n", {"AT"}},
       {"IAC IAC is a data byte 0xFF, dropped", "A\xFF\xFFT\r\n", {"AT"}},
+      {"a lone FFh before a request, as JNOS sends one for IAC IAC",
+       "\xFF"
+       "AT U\r\n",
+       {"AT U"}},
+      {"a lone FFh inside a line", "A\xFFT U\r\n", {"AT U"}},
+      {"a lone FFh before the line end", "AT\xFF\r\nTO\r\n", {"AT", "TO"}},
+      {"a lone FFh before an eight-bit byte that is no command",
+       "\xFF\xC4\r\n",
+       {"\xC4"}},
       {"negotiation right after CR", "AT\r\xFF\xFB\x01TO\r", {"AT", "TO"}},
       {"backspace", "AX\bT\r\n", {"AT"}},
       {"delete", "AX\x7FT U\r\n", {"AT U"}},
@@ -53,7 +62,8 @@ TEST(SessionLinesTest, BytesSplitAnywhereGiveTheSameLines) {
   using namespace std::string_literals;
   const std::string bytes =
       "Q1ABC\r\n\xFF\xFD\x01"
-      "AX\bT U\r\n\xFF\xFA\x18x\xFF\xF0TO\r\0B\n"s;
+      "AX\bT U\r\n\xFF\xFA\x18x\xFF\xF0TO\r\0\xFF"
+      "B\n"s;
   const std::vector<Text> whole = linesOf(bytes);
   ASSERT_EQ(whole, (std::vector<Text>{"Q1ABC", "AT U", "TO", "B"}));
   for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
