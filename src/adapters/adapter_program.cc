@@ -106,6 +106,8 @@ AdapterProgram makeSessionProgram() {
        {"idle", "SECONDS"},
        {"no-call", ""},
        {"cr", ""},
+       {"no-ff", ""},
+       {"log", "FILE"},
        {"listen", "ADDR:PORT"},
        {"max", "N"},
        {"per-address", "N"},
@@ -129,8 +131,13 @@ AdapterProgram makeSessionProgram() {
            std::to_string(defaults.longestLine) +
            " bytes; the last two are told to the user. Telnet commands and "
            "erase characters are taken out of the lines; each FFh sent is "
-           "doubled, as telnet wants it. --cr ends the lines sent with CR "
-           "alone, for BPQ's TRANS mode, which turns each CR into CR LF.",
+           "doubled, as telnet wants it; with --no-ff it is sent as ?, for a "
+           "host that passes no FFh to its user (JNOS, whose gateway takes "
+           "it for a telnet command and would answer it to the session). "
+           "--cr ends the lines sent with CR alone, for BPQ's TRANS mode, "
+           "which turns each CR into CR LF. --log FILE appends each line told "
+           "on standard error to FILE too, for a host such as inetd that "
+           "drops standard error.",
        "With --listen the program takes TCP connections itself, where no "
        "inetd or socket unit starts it (BPQ32 on Windows, a small host): "
        "ADDR:PORT, [IPV6]:PORT, or PORT alone on 127.0.0.1. Each connection "
@@ -186,6 +193,7 @@ SessionSettings sessionSettingsOf(AdapterOptions& options) {
   SessionSettings settings;
   settings.callSignLine = !options.flags.contains("no-call");
   if (options.flags.contains("cr")) settings.lineEnds = LineEnds::kCr;
+  settings.hostPassesFf = !options.flags.contains("no-ff");
   std::optional<Text> idle = optionValue(options, "idle");
   if (!idle) return settings;
   std::optional<std::uint64_t> seconds =

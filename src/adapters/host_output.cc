@@ -4,6 +4,7 @@ namespace korvan {
 namespace {
 
 constexpr char kTelnetCommand = '\xFF';  // IAC
+constexpr char kFfInstead = '?';
 
 }  // namespace
 
@@ -27,6 +28,14 @@ Text telnetEscaped(std::string_view bytes) {
   for (char byte : bytes) {
     out += byte;
     if (byte == kTelnetCommand) out += byte;
+  }
+  return out;
+}
+
+Text ffReplaced(std::string_view bytes) {
+  Text out(bytes);
+  for (char& byte : out) {
+    if (byte == kTelnetCommand) byte = kFfInstead;
   }
   return out;
 }

@@ -23,6 +23,11 @@ Text withLineEnds(std::string_view bytes, LineEnds ends);
 // single FFh would start a telnet command.
 Text telnetEscaped(std::string_view bytes);
 
+// The bytes with each FFh made "?", for a host that passes no FFh to its
+// user: JNOS's telnet gateway drops a lone FFh with the byte after it and
+// sends one of IAC IAC back to the service, never to the user.
+Text ffReplaced(std::string_view bytes);
+
 }  // namespace korvan
 
 #endif  // KORVAN_ADAPTERS_HOST_OUTPUT_H_

@@ -121,7 +121,9 @@ bool isDisconnectNotice(std::string_view line) {
 // Sends bytes as the host wants them; false once the user has gone.
 bool sendToUser(StreamConnection& connection, const SessionSettings& settings,
                 std::string_view bytes) {
-  return connection.send(telnetEscaped(withLineEnds(bytes, settings.lineEnds)));
+  Text sent = withLineEnds(bytes, settings.lineEnds);
+  return connection.send(settings.hostPassesFf ? telnetEscaped(sent)
+                                               : ffReplaced(sent));
 }
 
 Text secondsText(std::chrono::milliseconds wait) {

@@ -5,7 +5,7 @@
 // when BPQ says the user has gone ("*** Disconnected from Stream N", which
 // gets no answer), after the idle limit without a line, or on a line longer
 // than the longest. What it sends has each FFh doubled, as telnet carries
-// that byte.
+// that byte, or made "?" for a host that passes none.
 #ifndef KORVAN_ADAPTERS_SESSION_H_
 #define KORVAN_ADAPTERS_SESSION_H_
 
@@ -31,6 +31,9 @@ struct SessionSettings {
   // The longest a session may last, if any: what a unit's RuntimeMaxSec is
   // to a session it starts, for the sessions of --listen.
   std::optional<std::chrono::milliseconds> longest;
+  // False for a host that passes no byte FFh to its user (JNOS): each is
+  // sent as "?" instead of doubled.
+  bool hostPassesFf = true;
 };
 
 enum class SessionEnd {

@@ -14,10 +14,10 @@ namespace {
 TEST(AdapterProgramTest, TheUsageLinesComeFromTheOptionsTable) {
   EXPECT_EQ(usageOf(sessionProgram()),
             "Usage: korvan-session [--bbs DIR] [--idle SECONDS] [--no-call] "
-            "[--cr]\n"
-            "                      [--listen ADDR:PORT] [--max N] "
-            "[--per-address N]\n"
-            "                      [--longest SECONDS]\n"
+            "[--cr] [--no-ff]\n"
+            "                      [--log FILE] [--listen ADDR:PORT] [--max "
+            "N]\n"
+            "                      [--per-address N] [--longest SECONDS]\n"
             "       korvan-session --help | --version\n");
   EXPECT_EQ(usageOf(mailProgram()),
             "Usage: korvan-mail [--bbs DIR] [--mail-in FILE] SERVER-FILE\n"
@@ -63,12 +63,18 @@ TEST(AdapterProgramTest, EveryHelpLineFitsEightyColumnsAndNamesTheWords) {
 
 TEST(AdapterProgramTest, OptionsAreReadFromTheProgramsTable) {
   AdapterOptions options = readProgramOptions(
-      sessionProgram(), {"--bbs", "/b", "--idle=5", "--no-call"});
+      sessionProgram(),
+      {"--bbs", "/b", "--idle=5", "--no-call", "--no-ff", "--log", "/l"});
   EXPECT_EQ(options.problem, "");
   EXPECT_EQ(optionValue(options, "bbs"), "/b");
+  EXPECT_EQ(optionValue(options, "log"), "/l");
   SessionSettings settings = sessionSettingsOf(options);
   EXPECT_EQ(settings.idle, std::chrono::seconds(5));
   EXPECT_FALSE(settings.callSignLine);
+  EXPECT_FALSE(settings.hostPassesFf);
+  EXPECT_TRUE(sessionSettingsOf(
+                  options = readProgramOptions(sessionProgram(), {"--no-call"}))
+                  .hostPassesFf);
 
   struct Case {
     const AdapterProgram& program;

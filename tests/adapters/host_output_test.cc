@@ -46,5 +46,24 @@ TEST(HostOutputTest, EachFfIsDoubledAndNothingElseChanges) {
   }
 }
 
+TEST(HostOutputTest, ForAHostThatPassesNoFfEachIsAQuestionMark) {
+  struct Case {
+    std::string bytes;
+    std::string sent;
+  } cases[] = {
+      {"Q2\xFF"
+       "BBS\r\n",
+       "Q2?BBS\r\n"},
+      {"\xFF\xFF\xF4", "??\xF4"},
+      {std::string("\x08\x7F\x00\xFE\r\n", 6),
+       std::string("\x08\x7F\x00\xFE\r\n", 6)},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(ffReplaced(c.bytes), c.sent);
+  }
+}
+
 }  // namespace
 }  // namespace korvan

@@ -239,6 +239,20 @@ TEST_F(SessionTest, RepliesGoWithFfDoubledAndTheHostsLineEnds) {
             hintText(Conversation::kYes) + "\r" + reply + reply);
 }
 
+// JNOS's gateway would drop a lone FFh and send one of IAC IAC back.
+TEST_F(SessionTest, ForAHostThatPassesNoFfTheReplyHoldsNone) {
+  answerer_.reply =
+      "Q2\xFF"
+      "BBS\r\n";
+  connection_.arrivals = {"AT\r\n"};
+  SessionSettings settings;
+  settings.callSignLine = false;
+  settings.hostPassesFf = false;
+  EXPECT_EQ(runSession(connection_, answerer_, settings, errors_),
+            SessionEnd::kEndOfInput);
+  EXPECT_EQ(connection_.sent, kHintLine + "Q2?BBS\r\n");
+}
+
 TEST_F(SessionTest, AUserWhoCannotBeReachedEndsTheSession) {
   connection_.sendsLeft = 1;
   EXPECT_EQ(run({"Q1ABC\r\n", "AT\r\n", "TO\r\n"}), SessionEnd::kUserGone);

@@ -10,6 +10,7 @@
 
 #include "adapters/adapter_program.h"
 #include "adapters/answerer.h"
+#include "adapters/log_copy.h"
 #include "adapters/session.h"
 #include "adapters/session_listener.h"
 #include "platform/platform.h"
@@ -31,19 +32,29 @@ int run(const std::vector<std::string_view>& arguments) {
           commandLineDone(program, options, std::cout, std::cerr)) {
     return *done;
   }
+  std::unique_ptr<LogCopy> log;
+  if (std::optional<Text> file = optionValue(options, "log")) {
+    Text problem;
+    log = LogCopy::open(*file, std::cerr, problem);
+    if (!log) {
+      std::cerr << program.name << ": " << problem << "\n";
+      return kSessionTrouble;
+    }
+  }
+  std::ostream& errors = log ? log->stream() : std::cerr;
   HostPlatform host;
   std::unique_ptr<HostAccess> machine = machineHostAccess();
   Text bbsDirectory = bbsDirectoryOf(options, *host.platform().process);
   if (listening) {
     return serveSessions(*listening, settings,
-                         korvanAnswerers(bbsDirectory, *machine), std::cerr);
+                         korvanAnswerers(bbsDirectory, *machine), errors);
   }
   // A user who takes longer than the idle limit to take a reply is as idle.
   std::unique_ptr<StreamConnection> connection =
       standardStreamConnection(settings.idle);
   std::unique_ptr<Answerer> answerer =
       answererIn(bbsDirectory, *machine, host.platform());
-  SessionEnd end = runSession(*connection, *answerer, settings, std::cerr);
+  SessionEnd end = runSession(*connection, *answerer, settings, errors);
   return end == SessionEnd::kNoCallSign ? kSessionTrouble : kSessionEnded;
 }
 
