@@ -28,8 +28,11 @@ constexpr ImportSourceEntry kSources[] = {
                    a call the newer date wins, and of equal dates the later
                    line.)"},
     {ImportSource::kJnos, "jnos", "JNOS wpages",
-     R"(JNOS's wpages: "call@bbs", blanks and the Unix time, one
-                   entry a line.)"},
+     R"(JNOS's spool/wp directory, which stands for its files
+                   wpages and wpages.new (the entries not yet merged into
+                   wpages; either may be missing), or the files themselves:
+                   "call@bbs", blanks and the Unix time, one entry a line.
+                   Of a call in both, the newer time wins.)"},
 };
 
 }  // namespace

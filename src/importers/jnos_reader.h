@@ -1,6 +1,8 @@
-// JNOS's white-pages file wpages: one entry a line, "call@bbs", blanks, and
-// the Unix time it was last heard of; letters in any case. Blank lines are
-// passed over.
+// JNOS's white-pages files spool/wp/wpages and wpages.new (the entries
+// learnt since its last merge), of one form: one entry a line, "call@bbs"
+// (JNOS cuts bbs at its first "." and pads the address to 13 bytes), blanks,
+// and the Unix time it was last heard of; letters in any case. Blank lines
+// are passed over.
 #ifndef KORVAN_IMPORTERS_JNOS_READER_H_
 #define KORVAN_IMPORTERS_JNOS_READER_H_
 

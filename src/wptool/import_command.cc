@@ -4,6 +4,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "importers/bpq_reader.h"
 #include "importers/civil_date.h"
@@ -14,6 +16,32 @@
 
 namespace korvan {
 namespace {
+
+// JNOS keeps its users in spool/wp/wpages, and the keys it learnt since its
+// last merge in wpages.new beside it; before its first merge there is no
+// wpages. Its directory stands for both files, whichever are there.
+std::vector<std::string> jnosFiles(const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(name, error)) return {name};
+  std::vector<std::string> files;
+  for (const char* file : {"wpages", "wpages.new"}) {
+    std::filesystem::path path = std::filesystem::path(name) / file;
+    if (std::filesystem::exists(path, error)) files.push_back(path.string());
+  }
+  if (files.empty()) {
+    throw ImportError(
+        "the directory holds neither wpages nor wpages.new (JNOS writes them "
+        "in its spool/wp directory)");
+  }
+  return files;
+}
+
+// The files a SOURCE named on the command line stands for.
+std::vector<std::string> sourceFiles(const ImportRequest& request,
+                                     const std::string& name) {
+  if (request.source == ImportSource::kJnos) return jnosFiles(name);
+  return {name};
+}
 
 // Opens a file to read; raises ImportError, with the system's reason when
 // it gives one, when it is missing, no file or cannot be opened.
@@ -59,10 +87,14 @@ void readSource(const ImportRequest& request, const std::string& name,
 // all has been reported.
 bool readSources(const ImportRequest& request, KeptEntries& kept,
                  std::ostream& errors) {
-  for (const std::string& name : request.files) {
-    kept.beginSource(name);
+  for (const std::string& source : request.files) {
+    std::string name = source;
     try {
-      readSource(request, name, kept);
+      for (const std::string& file : sourceFiles(request, source)) {
+        name = file;
+        kept.beginSource(name);
+        readSource(request, name, kept);
+      }
     } catch (const ImportError& e) {
       fail(errors, name + ": " + e.what() + "; nothing was written");
       return false;

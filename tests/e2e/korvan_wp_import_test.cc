@@ -294,6 +294,74 @@ TEST_F(KorvanWpImportTest, TypesFollowTheOwnHomeBbsRule) {
   EXPECT_EQ(ask("*AT U"), listing({{"Q2BBS", 1}}, "AT", "U"));
 }
 
+// JNOS writes new keys to spool/wp/wpages.new and moves them into wpages
+// at a merge, which may never come: before the first one there is no
+// wpages. Lines as JNOS pads them.
+TEST_F(KorvanWpImportTest, JnosSpoolDirectoryGivesWpagesAndWpagesNew) {
+  const std::string merged =
+      "q1aaa@q2bbs   1766000000    \n"
+      "q1bbb@q3bbs   1766000000    \n";
+  const std::string unmerged =
+      "Q1AAA@Q4BBS   1766000100    \n"  // newer: wins
+      "q1bbb@q5bbs   1765000000    \n"  // older: left out
+      "q1ccc@q5bbs   1766000000    \n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> sources;
+    Tallies at;
+    const char* summary;
+  } cases[] = {
+      {"before the first merge",
+       {{"wp/wpages.new", unmerged}},
+       {"wp"},
+       {{"Q4BBS", 1}, {"Q5BBS", 2}},
+       "read 3, kept 3 (0 stale), left out 0"},
+      {"after a merge",
+       {{"wp/wpages", merged}},
+       {"wp/"},
+       {{"Q2BBS", 1}, {"Q3BBS", 1}},
+       "read 2, kept 2 (0 stale), left out 0"},
+      {"a key in both, the newer time wins",
+       {{"wp/wpages", merged}, {"wp/wpages.new", unmerged}},
+       {"wp"},
+       {{"Q3BBS", 1}, {"Q4BBS", 1}, {"Q5BBS", 1}},
+       "read 5, kept 3 (0 stale), left out 2: 2 older entries of a call"},
+      {"both files named, the newer first",
+       {{"wp/wpages", merged}, {"wp/wpages.new", unmerged}},
+       {"wp/wpages.new", "wp/wpages"},
+       {{"Q3BBS", 1}, {"Q4BBS", 1}, {"Q5BBS", 1}},
+       "read 5, kept 3 (0 stale), left out 2: 2 older entries of a call"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.file("wp"));
+    std::filesystem::create_directory(dir_.file("wp"));
+    for (const auto& [name, bytes] : c.files) writeFile(dir_.file(name), bytes);
+    std::vector<std::string> arguments = {"--from",     "jnos", "--as-of",
+                                          "2026-01-10", "-o",   "WP.DAT"};
+    arguments.insert(arguments.end(), c.sources.begin(), c.sources.end());
+    ProgramResult result = import(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError,
+              "korvan-wp: import: " + std::string(c.summary) +
+                  testing::hostText("\n"));
+    EXPECT_EQ(ask("*AT U"), listing(c.at, "AT", "U"));
+  }
+
+  std::filesystem::remove_all(dir_.file("wp"));
+  std::filesystem::create_directory(dir_.file("wp"));
+  writeFile(dir_.file("WP.DAT"), "the old file");
+  ProgramResult result = import({"--from", "jnos", "-o", "WP.DAT", "wp"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError,
+            "korvan-wp: wp: the directory holds neither wpages nor wpages.new "
+            "(JNOS writes them in its spool/wp directory); nothing was "
+            "written" +
+                testing::hostText("\n"));
+  EXPECT_EQ(testing::readFile(dir_.file("WP.DAT")), "the old file");
+}
+
 TEST_F(KorvanWpImportTest, StandardOutputGetsTheFileWithoutO) {
   writeFile(dir_.file("wpages"), "q1aaa@q2bbs 1766000000\n");
   ProgramResult result =
@@ -403,7 +471,7 @@ TEST_F(KorvanWpImportTest, BadArgumentsAndMissingFilesAreRefused) {
        1,
        "none: cannot be opened: No such file or directory; nothing was "
        "written"},
-      {{"--from", "jnos", "-o", "WP.DAT", "SUB"},
+      {{"--from", "bulletin", "-o", "WP.DAT", "SUB"},
        1,
        "SUB: it is not a regular file; nothing was written"},
   };
