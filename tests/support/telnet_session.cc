@@ -37,6 +37,10 @@ TelnetSession::TelnetSession(TelnetSession&& other) noexcept
   other.socket_ = kNoSocket;
 }
 
+TelnetSession TelnetSession::adopting(std::intptr_t connectedSocket) {
+  return TelnetSession(connectedSocket);
+}
+
 bool TelnetSession::sendLine(std::string_view text) {
   std::string line(text);
   line += '\r';

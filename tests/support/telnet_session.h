@@ -26,6 +26,9 @@ class TelnetSession {
   // keeps it small.
   TelnetSession(int port, std::chrono::milliseconds timeout,
                 int receiveBuffer = 0);
+  // A session on a socket connected elsewhere (a host's own address, or
+  // inside a network namespace); it is closed with the session.
+  static TelnetSession adopting(std::intptr_t connectedSocket);
   ~TelnetSession();
   TelnetSession(TelnetSession&& other) noexcept;
   TelnetSession& operator=(TelnetSession&&) = delete;
@@ -54,6 +57,8 @@ class TelnetSession {
   const std::string& pending() const { return pending_; }
 
  private:
+  explicit TelnetSession(std::intptr_t connectedSocket)
+      : socket_(connectedSocket) {}
   // Waits up to the deadline for bytes; false when none came.
   bool receive(std::chrono::steady_clock::time_point deadline);
   void appendWithoutNegotiation(const char* bytes, std::size_t size);

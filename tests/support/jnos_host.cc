@@ -1,0 +1,367 @@
+#include "support/jnos_host.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "support/scratch_directory.h"
+
+namespace korvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kDirectoryVariable = "KORVAN_JNOS";
+constexpr const char* kBinaryName = "jnos";
+constexpr const char* kIp = "/usr/sbin/ip";
+constexpr const char* kTunDevice = "/dev/net/tun";
+// The tun device's name on the host's side; the namespace is the test's
+// own, so the name clashes with no other test's.
+constexpr const char* kTunName = "jn0";
+constexpr std::string_view kLoginPrompt = "login: ";
+constexpr std::string_view kPasswordPrompt = "Password: ";
+// A BBS's prompt after the SIDs.
+constexpr std::string_view kBbsPrompt = ">\r\n";
+constexpr std::size_t kLogLimit = 16 << 20;
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+fs::path jnosDirectory() {
+  const char* directory = std::getenv(kDirectoryVariable);
+  return directory == nullptr ? fs::path() : fs::path(directory);
+}
+
+std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds(0),
+                  std::chrono::duration_cast<std::chrono::milliseconds>(
+                      deadline - Clock::now()));
+}
+
+int millisecondsUntil(Clock::time_point deadline) {
+  return static_cast<int>(leftUntil(deadline).count());
+}
+
+// A name of this run alone: the process id and a count within it.
+std::string uniqueNamespaceName() {
+  static std::atomic<int> made{0};
+  return "korvan-jnos-" + std::to_string(getpid()) + "-" +
+         std::to_string(made++);
+}
+
+// The recipe's autoexec.nos, with the guide's tun lines and alias.
+std::string autoexec() {
+  return "log on\n"
+         "hostname " +
+         std::string(JnosHost::kHostname) +
+         "\n"
+         "ax25 mycall N0JNS\n"
+         "ip address " +
+         std::string(JnosGuide::kJnosAddress) +
+         "\n"
+         "tcp mss 1460\n"
+         "tcp window 5840\n" +
+         std::string(JnosGuide::kTunLines) +
+         "mbox haddress #tst.ca.usa.noam\n"
+         "bulletin return on\n"
+         "wpages support on\n"
+         "wpages server on\n"
+         "wpages client on\n" +
+         std::string(JnosGuide::kAliasLine) + "start telnet " +
+         std::to_string(JnosHost::kTelnetPort) +
+         "\n"
+         "start smtp\n";
+}
+
+std::string ftpusersLine(const JnosLogin& login, const fs::path& home,
+                         std::string_view permissions) {
+  return std::string(login.user) + " " + std::string(login.password) + " " +
+         home.string() + " " + std::string(permissions) + "\n";
+}
+
+// Connects a new socket of the current network namespace without blocking
+// past the deadline; the socket or -1.
+int connectBefore(std::string_view address, int port,
+                  Clock::time_point deadline) {
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (inet_pton(AF_INET, std::string(address).c_str(), &peer.sin_addr) != 1) {
+    return -1;
+  }
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) {
+    return fd;
+  }
+  pollfd entry{fd, POLLOUT, 0};
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (errno != EINPROGRESS ||
+      poll(&entry, 1, millisecondsUntil(deadline)) != 1 ||
+      getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+// --- JnosUser ----------------------------------------------------------------
+
+std::string JnosUser::send(std::string_view line, std::string_view expected,
+                           std::chrono::milliseconds timeout) {
+  if (!session_.sendBytes(std::string(line) + "\r\n")) return {};
+  return session_.readUntil(expected, timeout);
+}
+
+std::string JnosUser::command(std::string_view line,
+                              std::chrono::milliseconds timeout) {
+  return send(line, kPrompt, timeout);
+}
+
+// --- JnosHost: the tree
+// --------------------------------------------------------
+
+std::optional<std::string> JnosHost::unavailable() {
+  if (geteuid() != 0) {
+    return "not running as root, which JNOS's tun device and network "
+           "namespace need";
+  }
+  if (!fileExists(kTunDevice)) return std::string(kTunDevice) + " is missing";
+  if (!fileExists(kIp)) return std::string(kIp) + " is missing (iproute2)";
+  fs::path directory = jnosDirectory();
+  if (directory.empty()) {
+    return std::string(kDirectoryVariable) +
+           " is not set (a directory with a headless build of JNOS; "
+           ".ci/jnos.sh builds one from ../shared/hosts/jnos)";
+  }
+  if (!fileExists(directory / kBinaryName)) {
+    return (directory / kBinaryName).string() +
+           " is missing (.ci/jnos.sh builds nothing without JNOS's source)";
+  }
+  if (!targetEmulator().empty()) {
+    return "the programs under test run under an emulator, and JNOS's "
+           "namespace is the machine's";
+  }
+  return std::nullopt;
+}
+
+JnosHost::JnosHost(fs::path root)
+    : root_(std::move(root)), namespace_(uniqueNamespaceName()) {
+  for (const char* directory :
+       {"spool/mail", "spool/mqueue", "spool/rqueue", "spool/help",
+        "spool/signatur", "spool/wp", "logs", "finger", "public"}) {
+    fs::create_directories(root_ / directory);
+  }
+  writeFile(root_ / "autoexec.nos", autoexec());
+  const fs::path home = root_ / "public";
+  writeFile(root_ / "ftpusers", ftpusersLine(kSysop, home, "0x407f") +
+                                    ftpusersLine(kUser, home, "0x10") +
+                                    ftpusersLine(kBarredUser, home, "0x0") +
+                                    ftpusersLine(kBbs, home, "0x2001"));
+  writeFile(root_ / "domain.txt", std::string(kHostname) + ". IN A " +
+                                      std::string(JnosGuide::kJnosAddress) +
+                                      "\n");
+  // First match wins; "whitepages" is JNOS's WP server.
+  writeFile(root_ / "spool" / "rewrite",
+            "wp@ww whitepages\nwp@n0jns* whitepages\n*@n0jns.* $1\n"
+            "*@n0jns $1\n");
+  if (mkfifo((root_ / "stdin.fifo").c_str(), 0600) != 0) {
+    throw std::runtime_error("cannot make " + (root_ / "stdin.fifo").string());
+  }
+}
+
+JnosHost::~JnosHost() {
+  for (auto& program : inside_) {
+    program->signal(SIGKILL);
+    program->wait();
+  }
+  if (jnos_) {
+    jnos_->signal(SIGKILL);
+    jnos_->wait();
+  }
+  // The tun device goes with the namespace.
+  if (namespaceMade_) runIp({"netns", "delete", namespace_});
+}
+
+// --- JnosHost: running it
+// ------------------------------------------------------
+
+bool JnosHost::runIp(const std::vector<std::string>& arguments) {
+  ProgramOptions options;
+  options.directory = root_.string();
+  ProgramResult result = runProgram(kIp, arguments, options);
+  std::string line = "ip";
+  for (const std::string& argument : arguments) line += " " + argument;
+  setUpLog_ += line + ": exit " + std::to_string(result.exitCode) + " " +
+               result.standardError;
+  return result.exitCode == 0;
+}
+
+bool JnosHost::setUpNetwork() {
+  namespaceMade_ = runIp({"netns", "add", namespace_});
+  const std::string host = std::string(JnosGuide::kHostAddress);
+  const std::string jnos = std::string(JnosGuide::kJnosAddress);
+  return namespaceMade_ &&
+         runIp({"-n", namespace_, "link", "set", "lo", "up"}) &&
+         runIp({"-n", namespace_, "tuntap", "add", "dev", kTunName, "mode",
+                "tun", "user", "0"}) &&
+         runIp({"-n", namespace_, "addr", "add", host, "peer", jnos + "/32",
+                "dev", kTunName}) &&
+         runIp({"-n", namespace_, "link", "set", kTunName, "up"});
+}
+
+int JnosHost::connectInside(std::string_view address, int port,
+                            Clock::time_point deadline) {
+  int inside = open(("/run/netns/" + namespace_).c_str(), O_RDONLY | O_CLOEXEC);
+  int outside = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+  int fd = -1;
+  if (inside >= 0 && outside >= 0 && setns(inside, CLONE_NEWNET) == 0) {
+    fd = connectBefore(address, port, deadline);
+    if (setns(outside, CLONE_NEWNET) != 0) std::abort();  // never left so
+  }
+  if (inside >= 0) close(inside);
+  if (outside >= 0) close(outside);
+  return fd;
+}
+
+bool JnosHost::answersAsJnos(Clock::time_point deadline) {
+  while (Clock::now() < deadline && running()) {
+    int fd = connectInside(JnosGuide::kJnosAddress, kTelnetPort, deadline);
+    if (fd >= 0) {
+      TelnetSession probe = TelnetSession::adopting(fd);
+      return !probe.readUntil(kLoginPrompt, leftUntil(deadline)).empty();
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return false;
+}
+
+bool JnosHost::start(std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  if (!setUpNetwork()) return false;
+  ProgramOptions options;
+  options.directory = root_.string();
+  options.outputLimit = kLogLimit;
+  // Standard input a FIFO opened for both, never readable; the log joins
+  // standard error.
+  const std::string program = (jnosDirectory() / kBinaryName).string();
+  jnos_ = std::make_unique<BackgroundProgram>(
+      "/bin/sh",
+      std::vector<std::string>{
+          "-c", "exec \"$1\" netns exec \"$2\" \"$0\" 0<>stdin.fifo >&2",
+          program, kIp, namespace_},
+      options);
+  return answersAsJnos(deadline);
+}
+
+bool JnosHost::running() { return jnos_ && jnos_->running(); }
+
+std::string JnosHost::log() {
+  return setUpLog_ + (jnos_ ? jnos_->standardError() : std::string());
+}
+
+BackgroundProgram& JnosHost::startInside(
+    const std::string& program, const std::vector<std::string>& arguments,
+    ProgramOptions options) {
+  std::vector<std::string> words = {"netns", "exec", namespace_};
+  std::vector<std::string> command = commandLine(program, arguments);
+  words.insert(words.end(), command.begin(), command.end());
+  inside_.push_back(std::make_unique<BackgroundProgram>(kIp, words, options));
+  return *inside_.back();
+}
+
+// --- JnosHost: users and files
+// -------------------------------------------------
+
+std::unique_ptr<JnosUser> JnosHost::login(const JnosLogin& login,
+                                          std::string* greeting,
+                                          std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  int fd = connectInside(JnosGuide::kJnosAddress, kTelnetPort, deadline);
+  if (fd < 0) return nullptr;
+  TelnetSession session = TelnetSession::adopting(fd);
+  const std::string_view prompt =
+      login.user == kBbs.user ? kBbsPrompt : JnosUser::kPrompt;
+  if (session.readUntil(kLoginPrompt, leftUntil(deadline)).empty() ||
+      !session.sendBytes(std::string(login.user) + "\r\n") ||
+      session.readUntil(kPasswordPrompt, leftUntil(deadline)).empty() ||
+      !session.sendBytes(std::string(login.password) + "\r\n")) {
+    return nullptr;
+  }
+  std::string said = session.readUntil(prompt, leftUntil(deadline));
+  if (said.empty()) return nullptr;
+  if (greeting != nullptr) *greeting = said;
+  return std::make_unique<JnosUser>(std::move(session));
+}
+
+bool JnosHost::forward(const std::string& proposal, const std::string& title,
+                       const std::string& body) {
+  std::unique_ptr<JnosUser> bbs = login(kBbs);
+  if (!bbs) return false;
+  return !bbs->send("[TST-1.0-BHM$]", kBbsPrompt).empty() &&
+         !bbs->send(proposal, "OK\r\n").empty() &&
+         !bbs->send(title + "\r\n" + body + "/EX", kBbsPrompt).empty();
+}
+
+bool JnosHost::waitForNoConnection(int port,
+                                   std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  // Established, or closed by the peer and still open at this end.
+  const std::vector<std::string> arguments = {
+      "netns",
+      "exec",
+      namespace_,
+      "ss",
+      "-Htn",
+      "state",
+      "established",
+      "state",
+      "close-wait",
+      "src",
+      std::string(JnosGuide::kHostAddress) + ":" + std::to_string(port)};
+  for (;;) {
+    ProgramOptions options;
+    options.directory = root_.string();
+    ProgramResult result = runProgram(kIp, arguments, options);
+    if (result.exitCode == 0 && result.standardOutput.empty()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+bool JnosHost::waitForWhitePages(const std::string& file,
+                                 const std::vector<std::string>& texts,
+                                 std::chrono::milliseconds timeout) const {
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    std::optional<std::string> text =
+        readFileIfThere(whitePagesDirectory() / file);
+    bool done = texts.empty() ? !text
+                              : text && std::all_of(texts.begin(), texts.end(),
+                                                    [&](const std::string& t) {
+                                                      return text->find(t) !=
+                                                             std::string::npos;
+                                                    });
+    if (done) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+}  // namespace korvan::testing
