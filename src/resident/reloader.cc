@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "common/far_fewer.h"
+
 namespace korvan {
 
 Reloader::Reloader(DatabaseSource source, ResidentCallbook& callbook,
@@ -60,9 +62,7 @@ void Reloader::reload() {
   callbook_.replaceDatabase(std::move(fresh->database));
   log_(fresh->summary);
   if (!verdict.unfit.empty()) log_(verdict.unfit + "; served (--force)");
-  // A sysop may prune the list; a file cut short by a failed copy looks the
-  // same, so the log says so and the smaller list is served all the same.
-  if (2 * after < before) {
+  if (isFarFewer(after, before)) {
     log_("warning: the reload serves " + std::to_string(after) +
          " entries, fewer than half of the " + std::to_string(before) +
          " served before; is " + source_.path + " whole?");

@@ -145,4 +145,14 @@ VisitingOrder::VisitingOrder(float recordCount) {
   oddRoundsUp_ = recordNumberAt(3, fraction) - 3;
 }
 
+bool VisitingOrder::names(std::uint64_t n) const {
+  // Whole part w names w + evenRoundsUp_ when even, w + oddRoundsUp_ when odd.
+  auto namedAt = [&](std::uint64_t roundsUp, std::uint64_t parity) {
+    if (n < roundsUp) return false;
+    std::uint64_t whole = n - roundsUp;
+    return whole % 2 == parity && whole >= 2 && whole <= whole_;
+  };
+  return namedAt(evenRoundsUp_, 0) || namedAt(oddRoundsUp_, 1);
+}
+
 }  // namespace korvan

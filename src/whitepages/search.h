@@ -60,6 +60,9 @@ class VisitingOrder {
   std::uint64_t lastRecord() const { return 2 + evenRoundsUp_; }
   // Moves on by count positions, at most as many as are left.
   void skip(std::uint64_t count) { whole_ -= count; }
+  // Whether a position from this one on names record n: a record is told
+  // without walking the order.
+  bool names(std::uint64_t n) const;
 
  private:
   std::uint64_t whole_;

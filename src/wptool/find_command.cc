@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "whitepages/search.h"
 #include "whitepages/tally_table.h"
@@ -19,19 +20,18 @@ Text shown(std::string_view address) {
   return address.empty() ? Text("(none)") : escapedForDisplay(address);
 }
 
-struct Found {
-  std::size_t call;  // index into the request's calls
-  std::uint64_t record;
-  RecordBuffer bytes;
-};
-
-// Every record of the file that holds one of the calls, in record order;
-// a part-record at the end reads with 00h for its missing bytes.
-std::vector<Found> findRecords(std::ifstream& in,
-                               const std::vector<std::string>& calls) {
-  std::vector<Found> found;
+// Writes a line for every record of the file that holds the call, in record
+// order, as it is read: memory does not grow with the records found. A
+// part-record at the end reads with 00h for its missing bytes. Whether any
+// record holds it.
+bool writeRecordsHolding(std::ifstream& in, std::uint64_t length,
+                         const std::string& call, std::ostream& out) {
+  float count = recordCountForLength(length);
+  std::optional<VisitingOrder> listing;
+  if (count < kRecordCountLimit) listing.emplace(count);
   std::vector<char> block(kRecordsPerRead * kRecordSize);
   std::uint64_t n = 0;
+  bool any = false;
   for (;;) {
     in.read(block.data(), static_cast<std::streamsize>(block.size()));
     auto got = static_cast<std::size_t>(in.gcount());
@@ -40,11 +40,11 @@ std::vector<Found> findRecords(std::ifstream& in,
       std::copy_n(block.data() + at, std::min(kRecordSize, got - at),
                   record.begin());
       ++n;
-      for (std::size_t c = 0; c < calls.size(); ++c) {
-        if (holdsCall(record, calls[c])) found.push_back({c, n, record});
-      }
+      if (!holdsCall(record, call)) continue;
+      any = true;
+      out << foundLine(call, n, record, listing && listing->names(n)) << '\n';
     }
-    if (got < block.size()) return found;
+    if (got < block.size()) return any;
   }
 }
 
@@ -77,21 +77,9 @@ Text foundLine(std::string_view call, std::uint64_t n, RecordBytes record,
   return line + "current";
 }
 
-std::vector<bool> readByListing(const std::vector<std::uint64_t>& numbers,
-                                std::uint64_t fileLength) {
-  std::vector<bool> read(numbers.size(), false);
+bool listingReads(std::uint64_t n, std::uint64_t fileLength) {
   float count = recordCountForLength(fileLength);
-  if (count >= kRecordCountLimit) return read;
-  // The listing visits records from the end down; numbers ascend.
-  std::size_t next = numbers.size();
-  for (VisitingOrder order(count); order.more() && next > 0; order.next()) {
-    std::uint64_t record = order.record();
-    while (next > 0 && numbers[next - 1] > record) --next;
-    for (std::size_t i = next; i > 0 && numbers[i - 1] == record; --i) {
-      read[i - 1] = true;
-    }
-  }
-  return read;
+  return count < kRecordCountLimit && VisitingOrder(count).names(n);
 }
 
 int findCommand(const FindRequest& request, std::ostream& out,
@@ -111,24 +99,14 @@ int findCommand(const FindRequest& request, std::ostream& out,
   }
   std::uint64_t length = std::filesystem::file_size(request.file, error);
   if (error) return fail(errors, "find: cannot read " + request.file);
-  std::vector<Found> found = findRecords(in, request.calls);
-  if (in.bad()) return fail(errors, "find: cannot read " + request.file);
-  std::vector<std::uint64_t> numbers;
-  for (const Found& f : found) numbers.push_back(f.record);
-  std::vector<bool> read = readByListing(numbers, length);
   int code = kSuccess;
-  for (std::size_t c = 0; c < request.calls.size(); ++c) {
-    bool any = false;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      if (found[i].call != c) continue;
-      any = true;
-      out << foundLine(request.calls[c], found[i].record, found[i].bytes,
-                       read[i])
-          << '\n';
-    }
+  for (const std::string& call : request.calls) {
+    in.clear();
+    in.seekg(0);
+    bool any = writeRecordsHolding(in, length, call, out);
+    if (in.bad()) return fail(errors, "find: cannot read " + request.file);
     if (!any) {
-      out << escapedForDisplay(request.calls[c])
-          << ": in no record as TO address\n";
+      out << escapedForDisplay(call) << ": in no record as TO address\n";
       code = kFailure;
     }
   }

@@ -21,8 +21,9 @@ struct FindRequest {
 };
 
 // Writes one line to out for each record holding one of the calls, the
-// calls in the order given, and one for a call in no record. kSuccess when
-// every call is in a record, kFailure otherwise or when the file cannot be
+// calls in the order given, and one for a call in no record. Lines are
+// written as records are found (the file is read once for each call). kSuccess
+// when every call is in a record, kFailure otherwise or when the file cannot be
 // read (said on errors).
 int findCommand(const FindRequest& request, std::ostream& out,
                 std::ostream& errors);
@@ -37,10 +38,8 @@ bool holdsCall(RecordBytes record, std::string_view call);
 Text foundLine(std::string_view call, std::uint64_t n, RecordBytes record,
                bool listingReadsIt);
 
-// The records among numbers (ascending) that a listing of a file of this
-// length reads.
-std::vector<bool> readByListing(const std::vector<std::uint64_t>& numbers,
-                                std::uint64_t fileLength);
+// Whether a listing of a file of this length reads record n.
+bool listingReads(std::uint64_t n, std::uint64_t fileLength);
 
 }  // namespace korvan
 

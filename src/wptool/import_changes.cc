@@ -75,11 +75,12 @@ std::optional<std::vector<CallRecord>> readCallRecords(
     const std::string& path) {
   std::vector<CallRecord> records;
   std::error_code error;
-  if (!std::filesystem::exists(path, error) && !error) return records;
+  std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return records;
+  // Only a regular file is opened: a FIFO would hold the open.
+  if (!std::filesystem::is_regular_file(status)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
-  if (!in || !std::filesystem::is_regular_file(path, error)) {
-    return std::nullopt;
-  }
+  if (!in) return std::nullopt;
   RecordBuffer record;
   if (!in.read(record.data(), kRecordSize)) return records;  // record 1
   for (;;) {

@@ -30,7 +30,7 @@ CallRecord callRecordOf(RecordBytes record);
 // The records of a white-pages file from record 2 on (record 1 is the
 // host's own and never listed), a part-record at the end read with 00h for
 // its missing bytes; none for a file that is not there, nothing when it
-// cannot be read.
+// cannot be read or is no regular file (which is never opened).
 std::optional<std::vector<CallRecord>> readCallRecords(const std::string& path);
 
 struct ChangeCounts {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/far_fewer.h"
 #include "importers/bpq_reader.h"
 #include "importers/civil_date.h"
 #include "importers/import_sources.h"
@@ -83,24 +84,121 @@ void readSource(const ImportRequest& request, const std::string& name,
   }
 }
 
-// Reads every file into kept; false after a file that cannot be read at
-// all has been reported.
-bool readSources(const ImportRequest& request, KeptEntries& kept,
-                 std::ostream& errors) {
+// The problems of one reading of the sources: of each source the first
+// kNamedProblems lines, and how many more there were. They are told once
+// the reading is taken, so that a reading given up for a changed source
+// tells nothing.
+class ProblemLines {
+ public:
+  void beginSource(std::string_view name) {
+    endSource();
+    source_ = name;
+  }
+  void add(std::string_view line) {
+    if (++count_ <= kNamedProblems) lines_.emplace_back(line);
+  }
+  void tell(std::ostream& errors) {
+    endSource();
+    for (const Text& line : lines_) fail(errors, line);
+  }
+
+ private:
+  void endSource() {
+    if (count_ > kNamedProblems) {
+      lines_.push_back(source_ + ": " +
+                       std::to_string(count_ - kNamedProblems) +
+                       " more lines or records left out, not named");
+    }
+    count_ = 0;
+  }
+
+  std::vector<Text> lines_;
+  Text source_;
+  std::uint64_t count_ = 0;
+};
+
+// How a reading of every source ended.
+struct SourcesRead {
+  enum Outcome { kRead, kChanged, kFailed } outcome = kRead;
+  std::string name;  // the source that changed or failed
+  Text failure;      // why it failed
+};
+
+// Reads one file into kept, its problems into problems: no good when it
+// changed while it was read (whatever was read) or cannot be read at all.
+SourcesRead readStableFile(const ImportRequest& request,
+                           const std::string& name, KeptEntries& kept,
+                           ProblemLines& problems, const SourceStamps& stamps) {
+  kept.beginSource(name);
+  problems.beginSource(name);
+  std::optional<SourceStamp> before = stamps(name);
+  Text failure;
+  try {
+    readSource(request, name, kept);
+  } catch (const ImportError& e) {
+    failure = e.what();
+  }
+  if (stamps(name) != before) return {SourcesRead::kChanged, name, {}};
+  if (!failure.empty()) return {SourcesRead::kFailed, name, failure};
+  return {};
+}
+
+// Reads every file of every source; stops at the first that is no good.
+SourcesRead readSources(const ImportRequest& request, KeptEntries& kept,
+                        ProblemLines& problems, const SourceStamps& stamps) {
   for (const std::string& source : request.files) {
-    std::string name = source;
+    std::vector<std::string> files;
     try {
-      for (const std::string& file : sourceFiles(request, source)) {
-        name = file;
-        kept.beginSource(name);
-        readSource(request, name, kept);
-      }
+      files = sourceFiles(request, source);
     } catch (const ImportError& e) {
-      fail(errors, name + ": " + e.what() + "; nothing was written");
-      return false;
+      return {SourcesRead::kFailed, source, e.what()};
+    }
+    for (const std::string& file : files) {
+      SourcesRead read = readStableFile(request, file, kept, problems, stamps);
+      if (read.outcome != SourcesRead::kRead) return read;
     }
   }
-  return true;
+  return {};
+}
+
+// "is WP.cfg whole?", or for several sources "are its N files whole?".
+Text wholeQuestion(const ImportRequest& request) {
+  if (request.files.size() == 1) return "is " + request.files[0] + " whole?";
+  return "are its " + std::to_string(request.files.size()) + " files whole?";
+}
+
+// The warning of an import that keeps far fewer entries than the records
+// of the white-pages file it replaces (record 1 is the header).
+void warnOfFarFewer(const ImportRequest& request, std::uint64_t kept,
+                    std::ostream& errors) {
+  if (!request.output || (kept == 0 && !request.allowEmpty)) return;
+  std::error_code error;
+  std::filesystem::file_status status =
+      std::filesystem::status(*request.output, error);
+  if (!std::filesystem::is_regular_file(status)) return;
+  std::uint64_t length = std::filesystem::file_size(*request.output, error);
+  if (error) return;
+  std::uint64_t records = (length + kRecordSize - 1) / kRecordSize;
+  std::uint64_t before = records > 0 ? records - 1 : 0;
+  if (!isFarFewer(kept, before)) return;
+  fail(errors, "warning: the import keeps " + std::to_string(kept) +
+                   " entries, fewer than half of the " +
+                   std::to_string(before) + " records of " + *request.output +
+                   " it replaces; " + wholeQuestion(request));
+}
+
+// The dry run's -o file is read: one that is there but is no regular file
+// (a FIFO would hold the import in open) is refused before anything is read.
+bool refuseOtherThanFile(const std::string& name, std::ostream& errors) {
+  std::error_code error;
+  std::filesystem::file_status status = std::filesystem::status(name, error);
+  if (!std::filesystem::exists(status) ||
+      std::filesystem::is_regular_file(status)) {
+    return true;
+  }
+  fail(errors, "import: --dry-run: " + name +
+                   " is not a regular file; nothing was read");
+  return false;
 }
 
 int refuseEmptyImport(const ImportRequest& request, std::ostream& errors) {
@@ -144,21 +242,25 @@ std::int64_t today() {
   return dayOfUnixTime(seconds.count());
 }
 
-int importCommand(const ImportRequest& request, std::ostream& out,
-                  std::ostream& errors) {
-  if (request.source == ImportSource::kBpq && !bpqReaderAvailable()) {
-    return fail(errors, "--from bpq: " + Text(kBpqReaderUnavailable));
-  }
-  int code = kSuccess;
-  std::unique_ptr<OutputFile> file;
-  if (!request.dryRun) {
-    file = openBinaryOutput(request.output, errors, code);
-    if (!file) return code;
-  }
-  KeptEntries kept(request.mapping,
-                   [&](std::string_view problem) { fail(errors, problem); });
-  if (!readSources(request, kept, errors)) return kFailure;
+std::optional<SourceStamp> fileStamp(const std::string& name) {
+  std::error_code error;
+  std::uint64_t size = std::filesystem::file_size(name, error);
+  if (error) return std::nullopt;
+  std::filesystem::file_time_type changed =
+      std::filesystem::last_write_time(name, error);
+  if (error) return std::nullopt;
+  return SourceStamp{
+      size, static_cast<std::int64_t>(changed.time_since_epoch().count())};
+}
+
+namespace {
+
+// What follows a reading that was taken: the summary line, the warnings,
+// then the dry run's report or the file.
+int importRead(const ImportRequest& request, KeptEntries& kept,
+               OutputFile* file, std::ostream& out, std::ostream& errors) {
   fail(errors, "import: " + kept.summary());
+  warnOfFarFewer(request, kept.size(), errors);
   if (request.dryRun) return reportChanges(request, kept, out, errors);
   if (kept.size() == 0 && !request.allowEmpty) {
     return refuseEmptyImport(request, errors);
@@ -169,6 +271,48 @@ int importCommand(const ImportRequest& request, std::ostream& out,
                  [&](std::string_view bytes) { file->write(bytes); });
   return finishOutput(*file, errors);
 }
+
+}  // namespace
+
+int importCommand(const ImportRequest& request, std::ostream& out,
+                  std::ostream& errors, const SourceStamps& stamps) {
+  if (request.source == ImportSource::kBpq && !bpqReaderAvailable()) {
+    return fail(errors, "--from bpq: " + Text(kBpqReaderUnavailable));
+  }
+  if (request.dryRun && !refuseOtherThanFile(*request.output, errors)) {
+    return kFailure;
+  }
+  int code = kSuccess;
+  std::unique_ptr<OutputFile> file;
+  if (!request.dryRun) {
+    file = openBinaryOutput(request.output, errors, code);
+    if (!file) return code;
+  }
+  for (int reading = 1;; ++reading) {
+    ProblemLines problems;
+    KeptEntries kept(request.mapping,
+                     [&](std::string_view line) { problems.add(line); });
+    SourcesRead read = readSources(request, kept, problems, stamps);
+    if (read.outcome == SourcesRead::kChanged && reading < kSourceReadings) {
+      continue;
+    }
+    if (read.outcome == SourcesRead::kChanged) {
+      return fail(errors, read.name + ": it changed while it was read, " +
+                              std::to_string(reading) +
+                              " times running; nothing was written (is its "
+                              "host writing it? try again once it is done)");
+    }
+    problems.tell(errors);
+    if (read.outcome == SourcesRead::kFailed) {
+      return fail(errors,
+                  read.name + ": " + read.failure + "; nothing was written");
+    }
+    return importRead(request, kept, file.get(), out, errors);
+  }
+}
+
+static_assert(kSourceReadings == 5 && kNamedProblems == 10,
+              "the help below and korvan-wp(1) name both");
 
 Text importHelp() {
   Text help =
@@ -205,10 +349,17 @@ How an entry becomes a record:
 
 A call that comes more than once keeps its newest entry, in the place where
 it first came. A line or record that cannot be read is reported with its
-number and left out; a file that cannot be opened (the system's reason is
-given) or read as the source at all, or of which no line or record can be
-read, stops the import before anything is written. The last line on
-standard error sums up what was read, kept, stale and left out, and why.
+number and left out (the first 10 of each file named, the rest counted); a
+file that cannot be opened (the system's reason is given) or read as the
+source at all, or of which no line or record can be read, stops the import
+before anything is written. The last line on standard error sums up what
+was read, kept, stale and left out, and why.
+
+A file is taken only if its size and time of last change are the same
+after it was read as before (a host may be writing it): else every file is
+read again, up to 5 readings in all, and then nothing is written. An
+import that keeps fewer than half as many entries as FILE has records
+warns of it, and writes FILE all the same.
 
 An import that keeps no entry writes nothing and leaves FILE as it was
 (exit status 1): give --allow-empty to write a file of the header record

@@ -3,6 +3,8 @@
 #define KORVAN_WPTOOL_IMPORT_COMMAND_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -28,11 +30,32 @@ struct ImportRequest {
   bool dryRun = false;
 };
 
+// What an import learns of a source file before and after reading it: a
+// file its host rewrote meanwhile (LinBPQ truncates WP.cfg and writes it
+// again in place) shows another size or time of last change.
+struct SourceStamp {
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;  // in the file system's own ticks
+  bool operator==(const SourceStamp&) const = default;
+};
+using SourceStamps =
+    std::function<std::optional<SourceStamp>(const std::string& name)>;
+// The file system's stamp of a file; nothing when it cannot be read.
+std::optional<SourceStamp> fileStamp(const std::string& name);
+
+// When a source changed while it was read, every source is read again from
+// the first, in all at most this many times; then the import is refused.
+inline constexpr int kSourceReadings = 5;
+// Of the lines or records of a source that are left out with a problem, the
+// first ones are named, the rest counted.
+inline constexpr std::size_t kNamedProblems = 10;
+
 // Reads every file, then writes the white-pages file: kSuccess when it was
 // written (or, in a dry run, all was read), kFailure when nothing was.
-// Problems and the summary line go to errors; a dry run's changes to out.
+// Problems, warnings and the summary line go to errors; a dry run's changes
+// to out. stamps tells whether a source changed while it was read.
 int importCommand(const ImportRequest& request, std::ostream& out,
-                  std::ostream& errors);
+                  std::ostream& errors, const SourceStamps& stamps = fileStamp);
 
 // The day number of today (UTC), the default as-of day.
 std::int64_t today();

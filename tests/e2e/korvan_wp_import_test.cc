@@ -14,6 +14,7 @@
 #include "e2e/cases_left_out.h"
 #include "importers/bpq_reader.h"
 #include "support/fbb_wp_fixture.h"
+#include "support/import_sources.h"
 #include "support/program_runner.h"
 
 namespace korvan {
@@ -27,6 +28,7 @@ using testing::fileExists;
 using testing::kFbbFixtureTime;
 using testing::ProgramResult;
 using testing::readFile;
+using testing::sourceOfEntries;
 using testing::writeFile;
 
 using namespace std::string_literals;
@@ -620,6 +622,105 @@ TEST_F(KorvanWpImportTest, ADryRunTellsWhatWouldChangeAndWritesNothing) {
   ProgramResult unreadable = run({"--dry-run"}, "none");
   EXPECT_EQ(unreadable.exitCode, 1);
   EXPECT_EQ(unreadable.standardOutput, "");
+}
+
+// LinBPQ rewrites WP.cfg in place, and a prefix of it can be a whole file
+// of fewer entries: an import that keeps fewer than half as many entries as
+// the file it replaces has records (as the callbook's reload warns of a
+// database far smaller than the one it served) asks whether the source is
+// whole, and writes it all the same, as a pruned list is no fault.
+TEST_F(KorvanWpImportTest, AnImportOfFarFewerEntriesWarnsAndWritesTheFile) {
+  struct Step {
+    int entries;
+    bool warned;
+  } steps[] = {{10, false}, {5, false}, {2, true}, {10, false}, {4, true}};
+  CasesLeftOut leftOut;
+  for (const char* from : {"fbb", "bpq", "bulletin", "jnos"}) {
+    SCOPED_TRACE(from);
+    if (leftOutWithoutBpq(leftOut, from, from)) continue;
+    std::filesystem::remove(dir_.file("WP.DAT"));
+    int before = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.entries);
+      writeFile(dir_.file("SOURCE"), sourceOfEntries(from, step.entries));
+      ProgramResult result = import(
+          {"--from", from, "--as-of", "2025-12-20", "-o", "WP.DAT", "SOURCE"});
+      std::string kept = std::to_string(step.entries);
+      std::string warning =
+          "korvan-wp: warning: the import keeps " + kept +
+          " entries, fewer than half of the " + std::to_string(before) +
+          " records of WP.DAT it replaces; is SOURCE whole?\n";
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.standardError,
+                testing::hostText(
+                    "korvan-wp: import: read " + kept + ", kept " + kept +
+                    " (0 stale), left out 0\n" + (step.warned ? warning : "")));
+      EXPECT_EQ(std::filesystem::file_size(dir_.file("WP.DAT")),
+                272u * (step.entries + 1));
+      before = step.entries;
+    }
+  }
+  // A dry run tells it too, and several sources are asked of as one.
+  writeFile(dir_.file("one"), sourceOfEntries("jnos", 1));
+  writeFile(dir_.file("two"), sourceOfEntries("jnos", 1));
+  ProgramResult dry = import({"--from", "jnos", "--as-of", "2025-12-20",
+                              "--dry-run", "-o", "WP.DAT", "one", "two"});
+  EXPECT_EQ(dry.exitCode, 0);
+  EXPECT_NE(dry.standardError.find(testing::hostText(
+                "korvan-wp: warning: the import keeps 1 entries, fewer than "
+                "half of the 4 records of WP.DAT it replaces; are its 2 files "
+                "whole?\n")),
+            std::string::npos)
+      << dry.standardError;
+  EXPECT_EQ(std::filesystem::file_size(dir_.file("WP.DAT")), 272u * 5);
+  leftOut.report();
+}
+
+// A file that is no WP.SYS has as many bad records as it is long: the first
+// ten are named, the rest counted, each source on its own.
+TEST_F(KorvanWpImportTest, TheFirstTenProblemsOfASourceAreNamedTheRestCounted) {
+  writeFile(dir_.file("NOT.SYS"), std::string(30 * 202, 'x'));
+  ProgramResult notFbb = import({"--from", "fbb", "-o", "WP.DAT", "NOT.SYS"});
+  std::string expected;
+  for (int i = 1; i <= 10; ++i) {
+    expected += "korvan-wp: NOT.SYS, record " + std::to_string(i) +
+                ": the call sign or home BBS is not ASCII text\n";
+  }
+  expected +=
+      "korvan-wp: NOT.SYS: 20 more lines or records left out, not named\n"
+      "korvan-wp: NOT.SYS: none of its 30 lines or records could be read as "
+      "FBB WP.SYS; nothing was written\n";
+  EXPECT_EQ(notFbb.exitCode, 1);
+  EXPECT_EQ(notFbb.standardError, testing::hostText(expected));
+  EXPECT_FALSE(fileExists(dir_.file("WP.DAT")));
+
+  // Bulletins: twelve home BBSs that are no call in one file (ten named, two
+  // counted), exactly ten in the next (all named, nothing counted).
+  std::string twelve, ten;
+  for (int i = 0; i < 12; ++i) {
+    std::string line = "On 251220 Q1B" + std::to_string(10 + i) + "/U @ #" +
+                       std::to_string(i) + " zip 1 A B\n";
+    twelve += line;
+    if (i < 10) ten += line;
+  }
+  writeFile(dir_.file("a.txt"),
+            twelve + "On 251220 Q1AAA/U @ Q2BBS zip 1 A B\n");
+  writeFile(dir_.file("b.txt"), ten);
+  ProgramResult bulletins =
+      import({"--from", "bulletin", "--as-of", "2025-12-20", "-o", "WP.DAT",
+              "a.txt", "b.txt"});
+  EXPECT_EQ(bulletins.exitCode, 0) << bulletins.standardError;
+  EXPECT_EQ(testing::countOf(bulletins.standardError, "korvan-wp: a.txt: Q1B"),
+            10u);
+  EXPECT_EQ(testing::countOf(bulletins.standardError, "korvan-wp: b.txt: Q1B"),
+            10u);
+  EXPECT_NE(bulletins.standardError.find(testing::hostText(
+                "korvan-wp: a.txt: 2 more lines or records left out, not "
+                "named\n")),
+            std::string::npos)
+      << bulletins.standardError;
+  EXPECT_EQ(bulletins.standardError.find("b.txt: 0 more"), std::string::npos);
+  EXPECT_EQ(testing::countOf(bulletins.standardError, "more lines"), 1u);
 }
 
 TEST_F(KorvanWpImportTest, HelpDocumentsEverySourceAndTheMapping) {

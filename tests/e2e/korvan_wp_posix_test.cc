@@ -143,6 +143,48 @@ TEST_F(KorvanWpPosixTest, AFileThisUserMayNotReadIsRefusedWithTheReason) {
   EXPECT_FALSE(fileExists(dir_.file("NEW.DAT")));
 }
 
+// A FIFO where a regular file is meant would hold korvan-wp in open (the
+// dry run reads -o) or be replaced by a file: each is refused, and nothing
+// opens it.
+TEST_F(KorvanWpPosixTest, AFifoWhereAFileIsMeantIsRefused) {
+  ASSERT_EQ(mkfifo(dir_.file("FIFO").c_str(), 0600), 0);
+  writeFile(dir_.file("wpages"), "q1aaa@q2bbs 1766000000\n");
+  writeFile(dir_.file("wp.txt"), kSampleText);
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"import", "--from", "jnos", "--dry-run", "-o", "FIFO", "wpages"},
+       "korvan-wp: import: --dry-run: FIFO is not a regular file; nothing was "
+       "read\n"},
+      {{"import", "--from", "jnos", "-o", "FIFO", "wpages"},
+       "korvan-wp: cannot write FIFO: it is not a regular file\n"},
+      {{"make", "-o", "FIFO", "wp.txt"},
+       "korvan-wp: cannot write FIFO: it is not a regular file\n"},
+      {{"gen", "--records", "3", "-o", "FIFO"},
+       "korvan-wp: cannot write FIFO: it is not a regular file\n"},
+      {{"import", "--from", "jnos", "-o", "WP.DAT", "FIFO"},
+       "korvan-wp: FIFO: it is not a regular file; nothing was written\n"},
+      {{"find", "FIFO", "Q1AAA"},
+       "korvan-wp: find: FIFO is not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    std::string command;
+    for (const std::string& word : c.arguments) command += word + " ";
+    SCOPED_TRACE(command);
+    testing::ProgramOptions options = dir_.options();
+    options.timeoutSeconds = 20;  // a guard: an open of the FIFO never ends
+    testing::ProgramResult result =
+        testing::runProgram(builtProgram("korvan-wp"), c.arguments, options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError, c.message);
+    struct stat info {};
+    ASSERT_EQ(lstat(dir_.file("FIFO").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "still the FIFO";
+  }
+  EXPECT_FALSE(fileExists(dir_.file("WP.DAT")));
+}
+
 // Whether AddressSanitizer instruments this build.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -200,6 +242,33 @@ TEST_F(KorvanWpPosixTest, HugeSparseFbbFileImportsInLittleMemory) {
             "korvan-wp: import: read 3000000, kept 0 (0 stale), left out "
             "3000000: 3000000 without a call sign\n");
   EXPECT_EQ(std::filesystem::file_size(dir_.file("WP.DAT")), 272u);
+}
+
+// find writes each record it finds as it reads: a sparse file of 400 000
+// zero records, every one of which holds the empty call, is told within
+// 32 MiB of address space (kept, the records would take 115 MB).
+TEST_F(KorvanWpPosixTest, FindWritesWhatItFindsAsItReads) {
+  if (std::string reason = addressSpaceLimitLeftOut(); !reason.empty()) {
+    GTEST_SKIP() << reason;
+  }
+  constexpr std::uintmax_t kRecords = 400000;
+  writeFile(dir_.file("WP.DAT"), "");
+  std::filesystem::resize_file(dir_.file("WP.DAT"), kRecords * kRecord);
+  std::vector<std::string> words = {
+      "-c",   "ulimit -v 32768 && exec \"$@\" > found.txt",
+      "sh",   builtProgram("korvan-wp"),
+      "find", "WP.DAT",
+      ""};
+  testing::ProgramResult result =
+      testing::runProgram("/bin/sh", words, dir_.options());
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, "");
+  std::string found = readFile(dir_.file("found.txt"));
+  EXPECT_EQ(testing::countOf(found, "\n"), kRecords);
+  EXPECT_TRUE(
+      found.ends_with(": record 400000: TO (none), AT (none), type "
+                      "\\x00, status 0: current\n"))
+      << found.substr(found.size() > 200 ? found.size() - 200 : 0);
 }
 
 // A sparse WP.cfg of 1 GB is read whole before libconfig sees it: within

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,29 @@ TEST(VisitingOrderTest, LargeCountsStepByWholeRecords) {
   }
   EXPECT_EQ(first,
             (std::vector<std::uint64_t>{8388608, 8388606, 8388606, 8388604}));
+}
+
+TEST(VisitingOrderTest, ARecordIsNamedExactlyWhenTheWalkReachesIt) {
+  // Whole counts and fractions that round down, up and half to even; of the
+  // largest count the first 64 positions and the records between them.
+  constexpr std::size_t kMostSteps = 64;
+  for (float count : {0.0f, 1.0f, 1.5f, 2.0f, 2.25f, 2.5f, 2.75f, 7.0f, 7.5f,
+                      8.5f, 9.25f, 9.75f, 8388607.5f}) {
+    SCOPED_TRACE(count);
+    std::set<std::uint64_t> walked;
+    std::size_t steps = 0;
+    for (VisitingOrder order(count); order.more() && steps < kMostSteps;
+         order.next(), ++steps) {
+      walked.insert(order.record());
+    }
+    std::uint64_t highest = walked.empty() ? 0 : *walked.rbegin();
+    std::uint64_t lowest =
+        steps < kMostSteps || walked.empty() ? 0 : *walked.begin();
+    VisitingOrder order(count);
+    for (std::uint64_t n = lowest; n <= highest + 2; ++n) {
+      EXPECT_EQ(order.names(n), walked.count(n) == 1) << "record " << n;
+    }
+  }
 }
 
 TEST_F(SearchTest, AtAddressesOfSevenBytesOrMoreAreCutToSevenByteKeys) {

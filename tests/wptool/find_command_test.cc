@@ -80,7 +80,9 @@ TEST(FindCommandTest, TheRecordsAListingReadsFollowTheFilesLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(readByListing(numbers, c.length), c.read);
+    std::vector<bool> read;
+    for (std::uint64_t n : numbers) read.push_back(listingReads(n, c.length));
+    EXPECT_EQ(read, c.read);
   }
 }
 

@@ -64,9 +64,11 @@ bool refusedWhileInUse(Error, const std::string&) { return false; }
 
 Text reason(Error error) { return std::strerror(static_cast<int>(error)); }
 
-bool isDirectory(const std::string& path) {
+PathKind pathKind(const std::string& path) {
   struct stat info;
-  return systemCalls().stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (systemCalls().stat(path.c_str(), &info) != 0) return PathKind::kNothing;
+  if (S_ISREG(info.st_mode)) return PathKind::kFile;
+  return S_ISDIR(info.st_mode) ? PathKind::kDirectory : PathKind::kOther;
 }
 
 Temporary makeTemporaryBeside(const std::string& target) {

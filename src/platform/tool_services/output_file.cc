@@ -146,8 +146,13 @@ std::unique_ptr<OutputFile> standardOutputFile() {
 
 ReplacementStart beginReplacement(const std::string& path, InUseWait inUse) {
   ReplacementStart start;
-  if (host::isDirectory(path)) {
-    start.failure = "cannot write " + path + ": it is a directory";
+  // Only a file is replaced: a FIFO, a device or a socket in its place is
+  // no white-pages file a host reads.
+  host::PathKind kind = host::pathKind(path);
+  if (kind == host::PathKind::kDirectory || kind == host::PathKind::kOther) {
+    start.failure = "cannot write " + path + ": it is " +
+                    (kind == host::PathKind::kDirectory ? "a directory"
+                                                        : "not a regular file");
     return start;
   }
   host::Temporary temporary = host::makeTemporaryBeside(path);

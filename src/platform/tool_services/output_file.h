@@ -44,7 +44,9 @@ struct ReplacementStart {
   Text failure;
 };
 // Begins a file that replaces path (or creates it) when finished. The new
-// file gets the mode of the file it replaces, or that of a new file.
+// file gets the mode of the file it replaces, or that of a new file. A path
+// that holds other than a regular file (a directory, a FIFO, a device) is
+// refused.
 ReplacementStart beginReplacement(const std::string& path,
                                   InUseWait inUse = {});
 

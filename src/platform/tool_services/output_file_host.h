@@ -28,7 +28,9 @@ bool refusedWhileInUse(Error error, const std::string& target);
 void remove(const std::string& temporary);
 Text reason(Error error);
 
-bool isDirectory(const std::string& path);
+// What is at a path, links followed.
+enum class PathKind { kNothing, kFile, kDirectory, kOther };
+PathKind pathKind(const std::string& path);
 
 // A new, empty file beside target that will take its place, with the mode
 // of the file it replaces (or a new file's); on failure, the error and the

@@ -146,10 +146,11 @@ Text reason(Error error) {
   return words;
 }
 
-bool isDirectory(const std::string& path) {
+PathKind pathKind(const std::string& path) {
   DWORD attributes = systemCalls().getFileAttributes(wideName(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kNothing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kDirectory
+                                                      : PathKind::kFile;
 }
 
 Temporary makeTemporaryBeside(const std::string& target) {
