@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "adapters/adapter_log.h"
 #include "adapters/fbb_mail.h"
 #include "adapters/pg_program.h"
 #include "adapters/request_words.h"
@@ -262,9 +263,9 @@ int runGuarded(std::string_view programName, int troubleExit,
   try {
     return work();
   } catch (const std::bad_alloc&) {
-    errors << programName << ": not enough memory\n";
+    writeLogLine(errors, programName, "", "not enough memory");
   } catch (const std::exception& failure) {
-    errors << programName << ": " << failure.what() << "\n";
+    writeLogLine(errors, programName, "", failure.what());
   }
   return troubleExit;
 }

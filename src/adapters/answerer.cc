@@ -62,10 +62,9 @@ Text unavailableTrouble(std::string_view problem) {
       "BBS directory tells what to mend)");
 }
 
-Text noReplyTrouble(std::string_view callSign, const Request& request,
-                    std::string_view korvanSaid) {
+Text noReplyTrouble(const Request& request, std::string_view korvanSaid) {
   Text text = "korvan left no reply for ";
-  text.append(callSign).append("'s ").append(requestWords(request));
+  text.append(requestWords(request));
   if (korvanSaid.empty()) {
     text.append(" and wrote nothing on its console (see ERROR.LOG)");
   } else {
@@ -107,16 +106,15 @@ Answer KorvanAnswerer::answer(std::string_view callSign,
   Answer answer{takeReplyFile(replyFile), {}};
   if (removedOnStop_) removeOnStop({});
   if (!answer.reply) {
-    answer.trouble = noReplyTrouble(callSign, request, console.lines());
+    answer.trouble = noReplyTrouble(request, console.lines());
   }
   return answer;
 }
 
-Answer UnavailableAnswerer::answer(std::string_view callSign,
-                                   const Request& request) {
-  Text text(callSign);
-  text.append("'s ").append(requestWords(request)).append(": ");
-  return {std::nullopt, unavailableTrouble(text + problem_)};
+Answer UnavailableAnswerer::answer(std::string_view, const Request& request) {
+  Text text = requestWords(request);
+  text.append(": ").append(problem_);
+  return {std::nullopt, unavailableTrouble(text)};
 }
 
 std::unique_ptr<Answerer> answererIn(std::string_view bbsDirectory,

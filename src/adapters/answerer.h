@@ -36,11 +36,10 @@ class Answerer {
 inline constexpr std::string_view kUnavailable =
     "Korvan white pages are not available just now; the sysop has been told.";
 
-// The sysop's log line for a request without a reply: who asked what and
-// what korvan's console said (its console line, else a pointer to
-// ERROR.LOG), with unavailableTrouble's ending.
-Text noReplyTrouble(std::string_view callSign, const Request& request,
-                    std::string_view korvanSaid);
+// The sysop's log text for a request without a reply (the log line names
+// the user): what was asked and what korvan's console said (its console
+// line, else a pointer to ERROR.LOG), with unavailableTrouble's ending.
+Text noReplyTrouble(const Request& request, std::string_view korvanSaid);
 // A problem that keeps every request from an answer, for the sysop's log:
 // the problem, that users are told, and where to look: korvan --check.
 Text unavailableTrouble(std::string_view problem);

@@ -2,20 +2,22 @@
 
 #include <optional>
 
+#include "adapters/adapter_log.h"
 #include "adapters/fbb_mail.h"
 
 namespace korvan {
 namespace {
 
-bool reportTrouble(std::ostream& errors, std::string_view problem) {
+// The sender's call, when the message is known.
+bool reportTrouble(std::ostream& errors, std::string_view problem,
+                   std::string_view callSign = "") {
   if (problem.empty()) return false;
-  errors << "korvan-mail: " << problem << "\n";
+  writeLogLine(errors, "korvan-mail", callSign, problem);
   return true;
 }
 
 Text requestOf(const ServerMessage& message) {
-  return message.callSign + "'s " +
-         (message.request ? requestWords(*message.request) : Text("message"));
+  return message.request ? requestWords(*message.request) : Text("message");
 }
 
 Text titleFor(const ServerMessage& message) {
@@ -33,12 +35,14 @@ void reportLinesKeptAsText(const ServerMessage& message, std::string_view body,
                            std::ostream& errors) {
   std::size_t lines = bodyLinesKeptAsText(body);
   if (lines == 0) return;
-  reportTrouble(errors, "the reply to " + requestOf(message) + " holds " +
-                            std::to_string(lines) +
-                            " line(s) FBB would not keep as text (/EX, /AB, "
-                            "R: or go_7+ where FBB reads a line's start; a "
-                            "NUL, CR or Ctrl-Z): sent with a blank before the "
-                            "start and the byte as ^@, ^M or ^Z");
+  reportTrouble(errors,
+                "the reply to " + requestOf(message) + " holds " +
+                    std::to_string(lines) +
+                    " line(s) FBB would not keep as text (/EX, /AB, R: or "
+                    "go_7+ where FBB reads a line's start; a NUL, CR or "
+                    "Ctrl-Z): sent with a blank before the start and the byte "
+                    "as ^@, ^M or ^Z",
+                message.callSign);
 }
 
 struct ReplyMessage {
@@ -56,12 +60,12 @@ ReplyMessage replyFor(const ServerMessage& message,
   }
   Text problem = parts.host.enterDirectory(bbsDirectory);
   if (!problem.empty()) {
-    reportTrouble(parts.errors, unavailableTrouble(problem));
+    reportTrouble(parts.errors, unavailableTrouble(problem), message.callSign);
     return {unavailableReply(message), false};
   }
   Answer answer = parts.answerer.answer(message.callSign, *message.request);
   if (!answer.reply) {
-    reportTrouble(parts.errors, answer.trouble);
+    reportTrouble(parts.errors, answer.trouble, message.callSign);
     return {unavailableReply(message), false};
   }
   reportLinesKeptAsText(message, *answer.reply, parts.errors);
@@ -102,11 +106,12 @@ int answerServerFile(std::string_view serverFilePath,
       readRequest(serverFilePath, parts.host, parts.errors);
   if (!reading.message) return kMailTrouble;
   ReplyMessage reply = replyFor(*reading.message, bbsDirectory, parts);
-  if (reportTrouble(parts.errors, parts.drop.post(reply.text))) {
+  const Text& sender = reading.message->callSign;
+  if (reportTrouble(parts.errors, parts.drop.post(reply.text), sender)) {
     return kMailTrouble;
   }
   // The reply is on its way; a file that stays is only reported.
-  reportTrouble(parts.errors, parts.host.removeFile(serverFilePath));
+  reportTrouble(parts.errors, parts.host.removeFile(serverFilePath), sender);
   return reply.answered ? kMailAnswered : kMailTrouble;
 }
 

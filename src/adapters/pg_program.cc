@@ -1,5 +1,6 @@
 #include "adapters/pg_program.h"
 
+#include "adapters/adapter_log.h"
 #include "adapters/adapter_program.h"
 #include "adapters/request_words.h"
 #include "common/number_text.h"
@@ -7,6 +8,7 @@
 namespace korvan {
 namespace {
 
+constexpr std::string_view kPgName = "korvan-pg";
 constexpr std::size_t kFixedArguments = 4;
 
 // FBB counts the levels of a conversation from 0; nine digits are more
@@ -64,7 +66,7 @@ int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
   }
   Answer answer = answerer.answer(call.callSign, meaning.request);
   if (!answer.reply) {
-    errors << "korvan-pg: " << answer.trouble << "\n";
+    writeLogLine(errors, kPgName, call.callSign, answer.trouble);
     send(Text(kUnavailable) + Text(kLineEnd));
     return kPgDone;
   }
@@ -74,7 +76,8 @@ int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
 
 int refusePgArguments(std::string_view problem, std::ostream& out,
                       std::ostream& errors) {
-  errors << "korvan-pg: " << problem << "\n" << usageOf(pgProgram());
+  writeLogLine(errors, kPgName, "", problem);
+  errors << usageOf(pgProgram());
   out << kUnavailable << kLineEnd << std::flush;
   return kPgDone;
 }

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "adapters/adapter_log.h"
 #include "adapters/request_words.h"
 #include "adapters/session_lines.h"
 
@@ -71,6 +72,9 @@ class TroubleLog {
  public:
   explicit TroubleLog(std::ostream& errors) : errors_(errors) {}
 
+  // From the host's first line on, each line names the user.
+  void setCallSign(const Text& callSign) { callSign_ = callSign; }
+
   void tell(const Text& trouble) {
     for (Kept& kept : kept_) {
       if (kept.trouble == trouble) {
@@ -78,19 +82,22 @@ class TroubleLog {
         return;
       }
     }
-    errors_ << "korvan-session: " << trouble << "\n" << std::flush;
+    writeLine(trouble);
     if (kept_.size() < kKeptTroubles) kept_.push_back({trouble, 0});
   }
 
   void tellRepeats() {
     for (const Kept& kept : kept_) {
       if (kept.repeats == 0) continue;
-      errors_ << "korvan-session: " << kept.repeats
-              << (kept.repeats == 1 ? " time" : " times")
-              << " more in this session: " << kept.trouble << "\n"
-              << std::flush;
+      writeLine(std::to_string(kept.repeats) +
+                (kept.repeats == 1 ? " time" : " times") +
+                " more in this session: " + kept.trouble);
     }
     kept_.clear();
+  }
+
+  void writeLine(std::string_view text) {
+    writeLogLine(errors_, "korvan-session", callSign_, text);
   }
 
  private:
@@ -101,6 +108,7 @@ class TroubleLog {
   };
 
   std::ostream& errors_;
+  Text callSign_;
   std::vector<Kept> kept_;
 };
 
@@ -188,6 +196,7 @@ SessionEnd serve(StreamConnection& connection, Answerer& answerer,
   SessionEnd end = SessionEnd::kEndOfInput;
   std::optional<Text> callSign = callSignFirst(source, settings, end);
   if (!callSign) return end;
+  troubles.setCallSign(*callSign);
   if (!sendToUser(connection, settings, hintLine())) {
     return SessionEnd::kUserGone;
   }
@@ -224,8 +233,7 @@ SessionEnd runSession(StreamConnection& connection, Answerer& answerer,
     sendToUser(connection, settings,
                "Korvan white pages: " + texts.user + ", the session ends." +
                    Text(kLineEnd));
-    errors << "korvan-session: session ended: " << texts.log << "\n"
-           << std::flush;
+    troubles.writeLine("session ended: " + texts.log);
   }
   return end;
 }

@@ -6,6 +6,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "adapters/adapter_log.h"
 #include "common/number_text.h"
 
 namespace korvan {
@@ -174,12 +175,12 @@ int serveSessions(const ListeningOptions& listening,
   std::mutex errorsInUse;
   auto report = [&](std::string_view text) {
     std::lock_guard<std::mutex> lock(errorsInUse);
-    errors << "korvan-session: " << text << std::flush;
+    writeLogLine(errors, "korvan-session", "", text);
   };
   try {
     std::unique_ptr<ListeningServer> server = listenForConnections(
-        listening, [&](std::string_view line) { report(Text(line) + "\n"); });
-    report("listening on port " + std::to_string(server->port()) + "\n");
+        listening, [&](std::string_view line) { report(line); });
+    report("listening on port " + std::to_string(server->port()));
     std::string stop =
         server->serve([&](StreamConnection& connection, std::string_view) {
           LineHandover lines([&](std::string_view line) {
@@ -190,10 +191,10 @@ int serveSessions(const ListeningOptions& listening,
           std::unique_ptr<Answerer> answerer = makeAnswerer();
           runSession(connection, *answerer, settings, sessionErrors);
         });
-    report("stopped by " + stop + "\n");
+    report("stopped by " + stop);
     return 0;
   } catch (const ListeningFailure& failure) {
-    report(Text(failure.what()) + "\n");
+    report(failure.what());
     return 1;
   }
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "adapters/request_words.h"
+#include "support/log_lines.h"
 
 namespace korvan {
 namespace {
@@ -131,7 +132,7 @@ TEST(AdapterProgramTest, AFailureToGetMemoryIsAMessageAndAnExitCode) {
   for (const Case& c : cases) {
     std::ostringstream errors;
     EXPECT_EQ(runGuarded("korvan-test", 7, c.work, errors), c.exitCode);
-    EXPECT_EQ(errors.str(), c.told);
+    EXPECT_EQ(testing::withoutTimeStamps(errors.str()), c.told);
   }
 }
 

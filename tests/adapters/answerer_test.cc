@@ -146,8 +146,7 @@ TEST_F(KorvanAnswererTest, NoReplyFileIsNoReplyAndKorvansWordsTheTrouble) {
     KorvanAnswerer answerer(platform_, 77);
     Answer answer = answerer.answer("Q9ZZZ", {"AT", "U"});
     EXPECT_FALSE(answer.reply);
-    EXPECT_EQ(
-        answer.trouble.rfind("korvan left no reply for Q9ZZZ's AT U: ", 0), 0u)
+    EXPECT_EQ(answer.trouble.rfind("korvan left no reply for AT U: ", 0), 0u)
         << answer.trouble;
     EXPECT_NE(answer.trouble.find(c.korvanSaid), std::string::npos)
         << answer.trouble;
@@ -163,7 +162,7 @@ TEST_F(KorvanAnswererTest, ABbsDirectoryThatCannotBeEnteredAnswersNothing) {
       answererIn(dir_.file("nowhere"), *machine, platform_);
   Answer answer = answerer->answer("Q9ZZZ", {"TO", ""});
   EXPECT_FALSE(answer.reply);
-  EXPECT_NE(answer.trouble.find("Q9ZZZ's TO: cannot enter the BBS directory " +
+  EXPECT_NE(answer.trouble.find("TO: cannot enter the BBS directory " +
                                 dir_.file("nowhere")),
             std::string::npos)
       << answer.trouble;

@@ -6,6 +6,7 @@
 
 #include "adapters/adapter_doubles.h"
 #include "adapters/fbb_mail.h"
+#include "support/log_lines.h"
 
 namespace korvan {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 using testing::FakeAdapterHost;
 using testing::KeptMailDrop;
 using testing::ScriptedAnswerer;
+using testing::withoutTimeStamps;
 
 constexpr const char* kServerFile = "/fbb/data/l_serv01.in";
 
@@ -91,7 +93,7 @@ TEST_F(MailServerTest, LinesFbbWouldNotKeepAsTextAreSentSoThatItDoes) {
   EXPECT_EQ(drop_.posted[0],
             "SP Q1ABC < KORVAN\r\nKorvan: AT\r\n /EX.#23  1     \r\n"
             "Q1BBS  1     \r\nnote^Z!\r\n/EX\r\n");
-  EXPECT_NE(errors_.str().find("the reply to Q1ABC's AT holds 2 line(s) FBB "
+  EXPECT_NE(errors_.str().find("Q1ABC: the reply to AT holds 2 line(s) FBB "
                                "would not keep as text"),
             std::string::npos)
       << errors_.str();
@@ -139,7 +141,7 @@ TEST_F(MailServerTest, TroubleIsToldAndNothingHalfDone) {
     EXPECT_TRUE(drop.posted.empty());
     EXPECT_TRUE(host.files.count(kServerFile)) << "the file is kept";
     EXPECT_NE(errors.str().find(c.told), std::string::npos) << errors.str();
-    EXPECT_EQ(errors.str().rfind("korvan-mail: ", 0), 0u);
+    EXPECT_EQ(withoutTimeStamps(errors.str()).rfind("korvan-mail: ", 0), 0u);
   }
 }
 

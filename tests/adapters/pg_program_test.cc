@@ -5,11 +5,13 @@
 #include <sstream>
 
 #include "adapters/adapter_doubles.h"
+#include "support/log_lines.h"
 
 namespace korvan {
 namespace {
 
 using testing::ScriptedAnswerer;
+using testing::withoutTimeStamps;
 
 TEST(PgCallTest, ArgumentsAtEachLevelGiveTheCallSignAndTheWords) {
   struct Case {
@@ -97,8 +99,9 @@ TEST(PgCallTest, ARequestWithoutReplyIsToldAndEndsTheConversation) {
     EXPECT_EQ(answerPgCall({"Q1ABC", level, {"AT"}}, answerer, out, errors),
               kPgDone);
     EXPECT_EQ(out.str(), Text(kUnavailable) + "\r\n");
-    EXPECT_EQ(errors.str(),
-              "korvan-pg: " + Text(ScriptedAnswerer::kScriptedTrouble) + "\n");
+    EXPECT_EQ(
+        withoutTimeStamps(errors.str()),
+        "korvan-pg: Q1ABC: " + Text(ScriptedAnswerer::kScriptedTrouble) + "\n");
   }
 }
 

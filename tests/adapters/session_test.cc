@@ -7,11 +7,13 @@
 #include <thread>
 
 #include "adapters/adapter_doubles.h"
+#include "support/log_lines.h"
 
 namespace korvan {
 namespace {
 
 using testing::ScriptedAnswerer;
+using testing::withoutTimeStamps;
 
 // A user typing from a script: each entry arrives at one receive; then the
 // end, or a silence that outlasts the idle limit.
@@ -75,7 +77,8 @@ TEST_F(SessionTest, SeveralLinesInOneArrivalAreAnsweredInTurn) {
 // The ends the user did not choose are told to the user in one line before
 // the session closes, and to the host's log in plain words.
 TEST_F(SessionTest, EverySessionEndIsTold) {
-  const std::string kEnded = "korvan-session: session ended: ";
+  const std::string kEnded = "korvan-session: Q1ABC: session ended: ";
+  const std::string kEndedUnknown = "korvan-session: session ended: ";
   const std::string kUser = "Korvan white pages: ";
   struct Case {
     const char* name;
@@ -129,7 +132,7 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
        true,
        SessionEnd::kIdle,
        0,
-       kEnded + "no line within the idle limit of 1 second\n",
+       kEndedUnknown + "no line within the idle limit of 1 second\n",
        kUser + "no line for 1 second, the session ends.\r\n"},
       {"a line too long",
        {"Q1ABC\r\n", std::string(21, 'A')},
@@ -143,16 +146,18 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
        false,
        SessionEnd::kNoCallSign,
        0,
-       kEnded + "the first line is no call sign (a host that sends none needs "
-                "--no-call)\n",
+       kEndedUnknown +
+           "the first line is no call sign (a host that sends none needs "
+           "--no-call)\n",
        kUser + "the first line must be your call sign, the session ends.\r\n"},
       {"a call sign with a shell's bytes",
        {"Q1ABC;id\r\n"},
        false,
        SessionEnd::kNoCallSign,
        0,
-       kEnded + "the first line is no call sign (a host that sends none needs "
-                "--no-call)\n",
+       kEndedUnknown +
+           "the first line is no call sign (a host that sends none needs "
+           "--no-call)\n",
        kUser + "the first line must be your call sign, the session ends.\r\n"},
   };
   for (const Case& c : cases) {
@@ -168,7 +173,7 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
     std::ostringstream errors;
     EXPECT_EQ(runSession(connection, answerer, settings, errors), c.end);
     EXPECT_EQ(answerer.asked.size(), c.answers);
-    EXPECT_EQ(errors.str(), c.told);
+    EXPECT_EQ(withoutTimeStamps(errors.str()), c.told);
     const std::string& sent = connection.sent;
     if (c.lastSent.empty()) {
       EXPECT_EQ(sent.find("the session ends"), std::string::npos) << sent;
@@ -268,10 +273,10 @@ TEST_F(SessionTest, ARequestWithoutReplyIsToldAndTheSessionGoesOn) {
   EXPECT_EQ(connection_.sent, kHintLine + Text(kUnavailable) + "\r\n" +
                                   Text(kUnavailable) + "\r\n");
   const Text trouble(ScriptedAnswerer::kScriptedTrouble);
-  EXPECT_EQ(errors_.str(), "korvan-session: " + trouble +
-                               "\nkorvan-session: 1 time more in this "
-                               "session: " +
-                               trouble + "\n");
+  EXPECT_EQ(withoutTimeStamps(errors_.str()),
+            "korvan-session: Q1ABC: " + trouble +
+                "\nkorvan-session: Q1ABC: 1 time more in this session: " +
+                trouble + "\n");
 }
 
 // A user who asks a thousand times for what fails makes two lines: the
@@ -298,15 +303,17 @@ TEST_F(SessionTest, RepeatedTroublesAreCountedNotEachTold) {
   SessionSettings settings;
   EXPECT_EQ(runSession(connection_, answerer, settings, errors),
             SessionEnd::kEndOfInput);
-  EXPECT_EQ(errors.str(),
-            "korvan-session: fails: AT U\n"
-            "korvan-session: fails: TO\n"
-            "korvan-session: 1000 times more in this session: fails: AT U\n");
+  EXPECT_EQ(withoutTimeStamps(errors.str()),
+            "korvan-session: Q1ABC: fails: AT U\n"
+            "korvan-session: Q1ABC: fails: TO\n"
+            "korvan-session: Q1ABC: 1000 times more in this session: fails: "
+            "AT U\n");
   // Told as it came: the first trouble was in the log before the second
   // request was asked.
   ASSERT_EQ(answerer.sizes.size(), 1002u);
   EXPECT_EQ(answerer.sizes[0], 0u);
-  EXPECT_EQ(answerer.sizes[1], Text("korvan-session: fails: AT U\n").size());
+  EXPECT_EQ(withoutTimeStamps(errors.str().substr(0, answerer.sizes[1])),
+            "korvan-session: Q1ABC: fails: AT U\n");
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(AdaptersUnderFbbTest, AListingLineBeginningWithExIsStoredAsText) {
   ASSERT_EQ(second.size(), 1u) << host_->log();
   EXPECT_EQ(first[0].body, " " + reply);
   EXPECT_EQ(second[0].body, bbs_.korvanReply("<Q1ABD> *TO"));
-  EXPECT_NE(host_->log().find("korvan-mail: the reply to Q1ABC's AT holds 1 "
+  EXPECT_NE(host_->log().find("korvan-mail: Q1ABC: the reply to AT holds 1 "
                               "line(s) FBB would not keep as text"),
             std::string::npos)
       << host_->log();

@@ -17,6 +17,7 @@
 #include "e2e/adapter_bbs.h"
 #include "e2e/session_service_posix.h"
 #include "support/linbpq_host.h"
+#include "support/log_lines.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
@@ -213,7 +214,9 @@ TEST_F(AdaptersUnderLinbpqTest, PgKorvansMessagesGoToTheLogNotTheUser) {
       std::string(kUnavailable) + "\r\n" + std::string(LinbpqUser::kBbsPrompt));
   std::string log =
       testing::readFileIfThere(host_->root() / "korvan-pg.log").value_or("");
-  EXPECT_EQ(log.rfind("korvan-pg: ", 0), 0u) << log;
+  EXPECT_TRUE(testing::startsWithTimeStamp(log)) << log;
+  EXPECT_EQ(testing::withoutTimeStamps(log).rfind("korvan-pg: Q1ABC: ", 0), 0u)
+      << log;
   EXPECT_NE(log.find("/missing"), std::string::npos) << log;
 }
 

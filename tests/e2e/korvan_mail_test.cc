@@ -15,6 +15,7 @@
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
 #include "support/background_program.h"
+#include "support/log_lines.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -203,7 +204,9 @@ TEST_F(KorvanMailTest, TroubleIsToldOnStandardErrorAndTheMessageKept) {
     if (!c.fbbConf.empty()) options.environment["FBBCONF"] = c.fbbConf;
     ProgramResult result = runProgram("/bin/sh", fbbCommand(), options);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.standardError.rfind("korvan-mail: ", 0), 0u);
+    EXPECT_EQ(testing::withoutTimeStamps(result.standardError)
+                  .rfind("korvan-mail: ", 0),
+              0u);
     EXPECT_NE(result.standardError.find(c.told), std::string::npos)
         << result.standardError;
     EXPECT_TRUE(fileExists(serverFile()));
@@ -230,8 +233,8 @@ TEST_F(KorvanMailTest, WhenKorvanCannotAnswerTheSenderIsToldAndTheSysopWhy) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(readFile(mailIn()), told);
     EXPECT_EQ(
-        result.standardError,
-        "korvan-mail: korvan left no reply for Q1ABC's AT U: " + korvanSaid +
+        testing::withoutTimeStamps(result.standardError),
+        "korvan-mail: Q1ABC: korvan left no reply for AT U: " + korvanSaid +
             "; users are told the service is not available (korvan "
             "--check in the BBS directory tells what to mend)\n");
     EXPECT_FALSE(fileExists(serverFile())) << "the sender is answered";
@@ -272,7 +275,7 @@ TEST_F(KorvanMailTest, ListingLinesFbbWouldNotKeepGoAsTextAndTheLogSaysSo) {
   EXPECT_NE(queued.find("Korvan: AT\r\n /EX"), std::string::npos) << queued;
   EXPECT_EQ(queued.find("\n/EX"), queued.size() - 6) << "one end line";
   EXPECT_NE(result.standardError.find(
-                "korvan-mail: the reply to Q1ABC's AT holds 1 line(s) FBB "
+                "korvan-mail: Q1ABC: the reply to AT holds 1 line(s) FBB "
                 "would not keep as text"),
             std::string::npos)
       << result.standardError;

@@ -10,6 +10,7 @@
 #include "adapters/answerer.h"
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
+#include "support/log_lines.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -120,8 +121,11 @@ TEST_F(KorvanPgTest, ArgumentsNoHostGivesSendTheUserBackToThePrompt) {
     ProgramResult result = pg(c.arguments);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput, kUnavailableLine);
-    EXPECT_EQ(
-        result.standardError.rfind(std::string("korvan-pg: ") + c.told, 0), 0u)
+    EXPECT_TRUE(testing::startsWithTimeStamp(result.standardError))
+        << result.standardError;
+    EXPECT_EQ(testing::withoutTimeStamps(result.standardError)
+                  .rfind(std::string("korvan-pg: ") + c.told, 0),
+              0u)
         << result.standardError;
     EXPECT_NE(result.standardError.find("Usage: korvan-pg"), std::string::npos);
   }
@@ -146,8 +150,8 @@ TEST_F(KorvanPgTest, WhenKorvanCannotAnswerTheUserIsToldAndTheSysopWhy) {
       EXPECT_EQ(result.exitCode, 0);
       EXPECT_EQ(result.standardOutput, kUnavailableLine);
       EXPECT_EQ(
-          result.standardError,
-          "korvan-pg: korvan left no reply for Q1ABC's AT U: " + korvanSaid +
+          testing::withoutTimeStamps(result.standardError),
+          "korvan-pg: Q1ABC: korvan left no reply for AT U: " + korvanSaid +
               "; users are told the service is not available (korvan "
               "--check in the BBS directory tells what to mend)" +
               testing::hostFacts().textLineEnd);

@@ -175,7 +175,7 @@ TEST_F(KorvanSessionListenTest, TheSessionsKeepTheIdleLimitOfOneUnderInetd) {
             "Korvan white pages: no line for 1 second, the session ends.\r\n");
   EXPECT_TRUE(user->closed());
   EXPECT_TRUE(server_->waitForError(
-      "korvan-session: session ended: no line within the idle limit"));
+      "korvan-session: Q1ABC: session ended: no line within the idle limit"));
   EXPECT_TRUE(server_->running());
 }
 
@@ -266,9 +266,9 @@ TEST(KorvanSessionListenUsageTest, AddressesAndCountsItCannotTakeAreRefused) {
         testing::runProgram(builtProgram("korvan-session"), c.arguments, {});
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(
-        result.standardError.rfind(std::string("korvan-session: ") + c.told, 0),
-        0u)
+    EXPECT_EQ(testing::withoutTimeStamps(result.standardError)
+                  .rfind(std::string("korvan-session: ") + c.told, 0),
+              0u)
         << result.standardError;
   }
 }

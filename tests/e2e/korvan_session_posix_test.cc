@@ -170,8 +170,8 @@ TEST_F(KorvanSessionTest, ASilentUserIsToldAndLeftAfterTheIdleLimit) {
   EXPECT_TRUE(user->closed());
   EXPECT_TRUE(sessionsEnd());
   EXPECT_NE(service_->standardError().find(
-                "korvan-session: session ended: no line within the idle limit "
-                "of 1 second\n"),
+                "korvan-session: Q1ABC: session ended: no line within the "
+                "idle limit of 1 second\n"),
             std::string::npos)
       << service_->standardError();
 }
@@ -186,8 +186,8 @@ TEST_F(KorvanSessionTest, ALineOverOneThousandBytesIsToldAndEndsTheSession) {
             "ends.\r\n");
   EXPECT_TRUE(user->closed());
   EXPECT_TRUE(service_->waitForError(
-      "korvan-session: session ended: the user sent a line longer than 1000 "
-      "bytes\n"));
+      "korvan-session: Q1ABC: session ended: the user sent a line longer "
+      "than 1000 bytes\n"));
 }
 
 TEST_F(KorvanSessionTest, AFirstLineThatIsNoCallSignIsToldAndNothingAnswered) {
@@ -227,7 +227,7 @@ TEST_F(KorvanSessionTest, WhenKorvanCannotAnswerEachRequestIsToldAndItGoesOn) {
     EXPECT_EQ(user->readUntilClosed(kWait), "");
     EXPECT_TRUE(sessionsEnd());
     EXPECT_NE(service_->standardError().find(
-                  "korvan-session: korvan left no reply for Q1ABC's AT U: " +
+                  "korvan-session: Q1ABC: korvan left no reply for AT U: " +
                   korvanSaid +
                   "; users are told the service is not available (korvan "
                   "--check in the BBS directory tells what to mend)\n"),

@@ -16,6 +16,7 @@
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
 #include "support/background_program.h"
+#include "support/log_lines.h"
 #include "support/program_runner.h"
 #include "support/telnet_session.h"
 
@@ -50,7 +51,9 @@ class ListeningSessionsTest : public ::testing::Test {
     server_ =
         std::make_unique<BackgroundProgram>(words[0], rest, ProgramOptions{});
     ASSERT_TRUE(server_->waitForError("\n", 1)) << server_->standardError();
-    const std::string& told = server_->standardError();
+    ASSERT_TRUE(startsWithTimeStamp(server_->standardError()))
+        << server_->standardError();
+    const std::string told = withoutTimeStamps(server_->standardError());
     ASSERT_EQ(told.rfind(kListening, 0), 0u) << told;
     port_ = std::stoi(told.substr(kListening.size()));
   }
