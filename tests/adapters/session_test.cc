@@ -124,7 +124,8 @@ TEST_F(SessionTest, EverySessionEndIsTold) {
        false,
        SessionEnd::kLongest,
        0,
-       kEnded + "the session lasted the longest a session may, 0 seconds\n",
+       kEndedUnknown +
+           "the session lasted the longest a session may, 0 seconds\n",
        kUser + "a session lasts at most 0 seconds, the session ends.\r\n",
        std::chrono::milliseconds(0)},
       {"idle before the call line",

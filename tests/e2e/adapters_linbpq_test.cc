@@ -215,7 +215,11 @@ TEST_F(AdaptersUnderLinbpqTest, PgKorvansMessagesGoToTheLogNotTheUser) {
   std::string log =
       testing::readFileIfThere(host_->root() / "korvan-pg.log").value_or("");
   EXPECT_TRUE(testing::startsWithTimeStamp(log)) << log;
-  EXPECT_EQ(testing::withoutTimeStamps(log).rfind("korvan-pg: Q1ABC: ", 0), 0u)
+  EXPECT_EQ(testing::withoutTimeStamps(log).rfind(
+                std::string("korvan-pg: ") +
+                    std::string(LinbpqHost::kBbsUser.callSign) + ": ",
+                0),
+            0u)
       << log;
   EXPECT_NE(log.find("/missing"), std::string::npos) << log;
 }

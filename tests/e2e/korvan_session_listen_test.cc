@@ -145,8 +145,8 @@ TEST_F(KorvanSessionListenTest, ASessionEndsAtTheLongestAndTheUserIsTold) {
             "Korvan white pages: a session lasts at most 1 second, the "
             "session ends.\r\n");
   EXPECT_TRUE(server_->waitForError(
-      "korvan-session: session ended: the session lasted the longest a "
-      "session may, 1 second"));
+      "korvan-session: Q1ABC: session ended: the session lasted the longest "
+      "a session may, 1 second"));
 }
 
 // The sysop is told of a request without a reply while its session goes
@@ -157,14 +157,14 @@ TEST_F(KorvanSessionListenTest, ASessionsTroubleIsLoggedAsItHappens) {
   std::filesystem::remove(bbs_.directory().file("KORVAN.CFG"));
   const std::string unavailable = std::string(kUnavailable) + "\r\n";
   for (int i = 0; i < 3; ++i) expectReply(*user, "AT U\r\n", unavailable);
-  EXPECT_TRUE(server_->waitForError("korvan left no reply for Q1ABC's AT U"));
+  EXPECT_TRUE(server_->waitForError("Q1ABC: korvan left no reply for AT U"));
   EXPECT_TRUE(user->sendBytes("B\r\n"));
   EXPECT_EQ(user->readUntilClosed(kWait), "");
   EXPECT_TRUE(
-      server_->waitForError("korvan-session: 2 times more in this session: "
-                            "korvan left no reply for Q1ABC's AT U"));
+      server_->waitForError("korvan-session: Q1ABC: 2 times more in this "
+                            "session: korvan left no reply for AT U"));
   const std::string told = server_->standardError();
-  const std::string trouble = "korvan-session: korvan left no reply for";
+  const std::string trouble = "korvan-session: Q1ABC: korvan left no reply";
   EXPECT_EQ(told.find(trouble), told.rfind(trouble)) << told;
 }
 
