@@ -237,6 +237,36 @@ TEST_F(KorvanSessionTest, WhenKorvanCannotAnswerEachRequestIsToldAndItGoesOn) {
   }
 }
 
+// Under inetd standard error goes nowhere, and a BBS directory without
+// KORVAN.CFG leaves no ERROR.LOG either: --log keeps the trouble where the
+// sysop looks. A log that cannot be opened is told, and users are served.
+TEST_F(KorvanSessionTest, WithLogTheTroubleIsKeptInTheFileToo) {
+  AdapterBbs broken;
+  std::filesystem::remove(broken.directory().file("KORVAN.CFG"));
+  TempDir logs;
+  const std::string log = logs.file("korvan-session.log");
+  startService({"--no-call", "--log", log}, broken.path());
+  std::unique_ptr<TelnetSession> user =
+      std::make_unique<TelnetSession>(port_, kWait);
+  EXPECT_EQ(user->readUntil(kHintLine, kWait), kHintLine);
+  expectReply(*user, "AT U\r\n", std::string(kUnavailable) + "\r\n");
+  EXPECT_TRUE(user->sendBytes("B\r\n"));
+  EXPECT_EQ(user->readUntilClosed(kWait), "");
+  EXPECT_TRUE(sessionsEnd());
+  const std::string told = testing::readFileIfThere(log).value_or("");
+  EXPECT_NE(told.find("korvan-session: "), std::string::npos) << told;
+  EXPECT_NE(told.find("AT U"), std::string::npos) << told;
+  EXPECT_NE(told.find("KORVAN.CFG"), std::string::npos) << told;
+  EXPECT_NE(service_->standardError().find(told), std::string::npos);
+  EXPECT_FALSE(testing::fileExists(broken.directory().file("ERROR.LOG")));
+
+  startService({"--log", logs.file("missing/korvan-session.log")});
+  connect("Q1ABC");
+  EXPECT_TRUE(service_->waitForError(
+      "korvan-session: --log " + logs.file("missing/korvan-session.log") +
+      ": cannot be opened to append: No such file or directory"));
+}
+
 TEST_F(KorvanSessionTest, AMissingBbsDirectoryIsToldForEachRequest) {
   TempDir elsewhere;
   startService({}, elsewhere.file("nowhere"));

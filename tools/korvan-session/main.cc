@@ -36,10 +36,8 @@ int run(const std::vector<std::string_view>& arguments) {
   if (std::optional<Text> file = optionValue(options, "log")) {
     Text problem;
     log = LogCopy::open(*file, std::cerr, problem);
-    if (!log) {
-      std::cerr << program.name << ": " << problem << "\n";
-      return kSessionTrouble;
-    }
+    // The users are served all the same.
+    if (!log) std::cerr << program.name << ": " << problem << "\n";
   }
   std::ostream& errors = log ? log->stream() : std::cerr;
   HostPlatform host;
