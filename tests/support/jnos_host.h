@@ -51,9 +51,10 @@ struct JnosLogin {
   std::string_view password;
 };
 
-// The lines docs/jnos.md gives a JNOS sysop, as the tests run them. They
-// are kept here alone until the tests take them from the guide's own code
-// blocks: a change to one is a change to the other.
+// The lines docs/jnos.md gives a JNOS sysop (its code blocks jnos-tun,
+// jnos-autoexec and jnos-listen), as the tests run them. They are kept here
+// alone until the tests take them from the guide's own code blocks: a
+// change to one is a change to the other.
 struct JnosGuide {
   // autoexec.nos: JNOS's address on its tun interface and the alias.
   static constexpr std::string_view kTunLines =
@@ -70,8 +71,10 @@ struct JnosGuide {
   // korvan-session --listen's words after the program, the BBS directory's
   // path appended.
   static std::vector<std::string> listenArguments(const std::string& bbs) {
-    return {"--listen", "192.168.100.1:8012", "--no-call", "--no-ff", "--bbs",
-            bbs};
+    return {"--listen",      "192.168.100.1:8012",
+            "--per-address", "0",
+            "--no-call",     "--no-ff",
+            "--bbs",         bbs};
   }
 };
 
