@@ -21,10 +21,17 @@ std::optional<Text> senderOf(std::string_view header) {
   return callSignOf(after[0]);
 }
 
-std::optional<Request> requestIn(std::string_view line) {
-  UserWords words = readUserWords(line);
-  if (words.meaning != WordsMeaning::kRequest) return std::nullopt;
-  return words.request;
+// Whether the words are what the server file is read for. Mail has no
+// conversation to leave: a leaving word asks for nothing.
+bool asksMail(const UserWords& words) {
+  switch (words.meaning) {
+    case WordsMeaning::kRequest:
+      return true;
+    case WordsMeaning::kLeave:
+    case WordsMeaning::kNoRequest:
+      return false;
+  }
+  return false;
 }
 
 // FBB reads its import file with fgets into 80 bytes: a line longer than 79
@@ -149,12 +156,14 @@ bool ServerFileReader::takeLine(std::string_view line) {
     ended_ = true;
     return false;
   }
-  request_ = requestIn(line);
-  return !request_;
+  UserWords words = readUserWords(line);
+  if (!asksMail(words)) return true;
+  words_ = words;
+  return false;
 }
 
 ServerFileReading ServerFileReader::finish() {
-  if (!ended_ && !request_) {
+  if (!ended_ && !asksMail(words_)) {
     if (std::optional<Text> last = lines_.rest()) takeLine(*last);
   }
   if (lineCount_ > 0 && !sender_) {
@@ -162,7 +171,7 @@ ServerFileReading ServerFileReader::finish() {
             "the first line names no sender call sign: " + header_};
   }
   if (lineCount_ < 2) return {std::nullopt, "the file holds no message"};
-  return {ServerMessage{*sender_, request_}, {}};
+  return {ServerMessage{*sender_, words_}, {}};
 }
 
 ServerFileReading readServerFile(std::string_view content) {

@@ -19,9 +19,9 @@ namespace korvan {
 
 struct ServerMessage {
   Text callSign;  // the sender, upper case, without SSID
-  // The words of the title, else those of the first body line that holds
-  // a request; nothing when no line does.
-  std::optional<Request> request;
+  // The words of the title, else those of the first body line that asks
+  // the mail server for something (asksMail); no request when no line does.
+  UserWords words;
 };
 
 struct ServerFileReading {
@@ -76,7 +76,7 @@ class ServerFileReader {
   std::size_t lineCount_ = 0;
   Text header_;
   std::optional<Text> sender_;
-  std::optional<Request> request_;
+  UserWords words_;
   bool ended_ = false;
 };
 

@@ -16,12 +16,14 @@ bool reportTrouble(std::ostream& errors, std::string_view problem,
   return true;
 }
 
+// The sender's request, for the sysop's lines and the reply's title: only a
+// message that asks korvan has one.
 Text requestOf(const ServerMessage& message) {
-  return message.request ? requestWords(*message.request) : Text("message");
+  return requestWords(message.words.request);
 }
 
 Text titleFor(const ServerMessage& message) {
-  return message.request ? replyTitle(*message.request) : Text(kHintTitle);
+  return replyTitle(message.words.request);
 }
 
 // The reply that tells the sender Korvan cannot answer now.
@@ -54,16 +56,21 @@ struct ReplyMessage {
 // that asks for nothing, or the unavailable reply.
 ReplyMessage replyFor(const ServerMessage& message,
                       std::string_view bbsDirectory, MailServerParts& parts) {
-  if (!message.request) {
-    return {replyMessage(message.callSign, kHintTitle,
-                         hintText(Conversation::kNo) + Text(kLineEnd))};
+  switch (message.words.meaning) {
+    case WordsMeaning::kLeave:  // mail has no conversation to leave
+    case WordsMeaning::kNoRequest:
+      return {replyMessage(message.callSign, kHintTitle,
+                           hintText(Conversation::kNo) + Text(kLineEnd))};
+    case WordsMeaning::kRequest:
+      break;
   }
   Text problem = parts.host.enterDirectory(bbsDirectory);
   if (!problem.empty()) {
     reportTrouble(parts.errors, unavailableTrouble(problem), message.callSign);
     return {unavailableReply(message), false};
   }
-  Answer answer = parts.answerer.answer(message.callSign, *message.request);
+  Answer answer =
+      parts.answerer.answer(message.callSign, message.words.request);
   if (!answer.reply) {
     reportTrouble(parts.errors, answer.trouble, message.callSign);
     return {unavailableReply(message), false};

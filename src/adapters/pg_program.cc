@@ -15,6 +15,19 @@ constexpr std::size_t kFixedArguments = 4;
 // than any conversation reaches.
 constexpr std::size_t kLevelDigits = 9;
 
+// The hint, for words that ask for nothing. Each line of a conversation
+// reaches the host's shell before it reaches us: only the user who typed the
+// program's name alone is kept in one.
+int answerWithHint(const PgCall& call, std::ostream& out, LineEnds lineEnds) {
+  bool opening = call.level == 0 && call.words.empty();
+  out << withLineEnds(
+             hintText(opening ? Conversation::kYes : Conversation::kNo) +
+                 Text(kLineEnd),
+             lineEnds)
+      << std::flush;
+  return opening ? kPgCallAgain : kPgDone;
+}
+
 }  // namespace
 
 PgCallReading readPgCall(const std::vector<std::string_view>& arguments) {
@@ -55,14 +68,13 @@ int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
   };
   std::vector<std::string_view> words(call.words.begin(), call.words.end());
   UserWords meaning = readUserWords(words);
-  if (meaning.meaning == WordsMeaning::kLeave) return kPgDone;
-  if (meaning.meaning == WordsMeaning::kNoRequest) {
-    // Each line of a conversation reaches the host's shell before it reaches
-    // us: only the user who typed the program's name alone is kept in one.
-    bool opening = call.level == 0 && call.words.empty();
-    send(hintText(opening ? Conversation::kYes : Conversation::kNo) +
-         Text(kLineEnd));
-    return opening ? kPgCallAgain : kPgDone;
+  switch (meaning.meaning) {
+    case WordsMeaning::kLeave:
+      return kPgDone;
+    case WordsMeaning::kNoRequest:
+      return answerWithHint(call, out, lineEnds);
+    case WordsMeaning::kRequest:
+      break;
   }
   Answer answer = answerer.answer(call.callSign, meaning.request);
   if (!answer.reply) {

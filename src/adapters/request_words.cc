@@ -9,19 +9,6 @@ namespace {
 
 constexpr std::string_view kSeparators = " \t\r\n";
 
-enum class WordRole {
-  kCommand,    // AT or TO, with an optional record type
-  kAskedOfAt,  // alone, asked as AT's argument
-  kLeave,      // ends a conversation
-  kPrefix,     // stands before the BBS command it belongs to
-};
-
-struct UserWord {
-  std::string_view word;  // upper case
-  WordRole role;
-  std::string_view hint;  // what the hint says of it; empty: left out
-};
-
 // Every word a user may type, in the order the hint and help name them.
 constexpr UserWord kUserWords[] = {
     {"AT", WordRole::kCommand, "AT [type]"},
@@ -72,6 +59,8 @@ UserWords request(std::string_view commandWord, std::string_view argument) {
 }
 
 }  // namespace
+
+std::span<const UserWord> userWordTable() { return kUserWords; }
 
 std::vector<std::string_view> splitWords(std::string_view text) {
   std::vector<std::string_view> words;

@@ -10,6 +10,7 @@
 #define KORVAN_ADAPTERS_REQUEST_WORDS_H_
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -42,12 +43,33 @@ struct Request {
   bool operator==(const Request&) const = default;
 };
 
+// What the user's words mean. Each adapter acts on it by a switch without
+// default, so that a new meaning does not compile until every adapter
+// answers it; a word never changes what korvan replies, it maps to a
+// request line or to what the adapter itself answers.
 enum class WordsMeaning { kRequest, kLeave, kNoRequest };
 
 struct UserWords {
   WordsMeaning meaning = WordsMeaning::kNoRequest;
   Request request;  // for kRequest only
 };
+
+enum class WordRole {
+  kCommand,    // AT or TO, with an optional record type
+  kAskedOfAt,  // alone, asked as AT's argument
+  kLeave,      // ends a conversation
+  kPrefix,     // stands before the BBS command it belongs to
+};
+
+struct UserWord {
+  std::string_view word;  // upper case
+  WordRole role;
+  std::string_view hint;  // what the hint says of it; empty: left out
+};
+
+// Every word a user may type (kUserWords), in the order the hint and help
+// name them: the table the adapters' contract test runs through each.
+std::span<const UserWord> userWordTable();
 
 // Splits text into words at blanks, tabs, CRs and LFs.
 std::vector<std::string_view> splitWords(std::string_view text);

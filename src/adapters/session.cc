@@ -190,6 +190,14 @@ std::optional<Text> callSignFirst(LineSource& source,
   return callSign;
 }
 
+// korvan's reply to the request, or the unavailable line, the trouble told.
+Text answerOf(Answerer& answerer, const Text& callSign, const Request& request,
+              TroubleLog& troubles) {
+  Answer answer = answerer.answer(callSign, request);
+  if (!answer.reply) troubles.tell(answer.trouble);
+  return answer.reply.value_or(unavailableLine());
+}
+
 SessionEnd serve(StreamConnection& connection, Answerer& answerer,
                  const SessionSettings& settings, TroubleLog& troubles) {
   LineSource source(connection, settings);
@@ -203,12 +211,16 @@ SessionEnd serve(StreamConnection& connection, Answerer& answerer,
   for (std::optional<Text> line; (line = source.next(end));) {
     if (isDisconnectNotice(*line)) return SessionEnd::kHostSaidGone;
     UserWords words = readUserWords(*line);
-    if (words.meaning == WordsMeaning::kLeave) return SessionEnd::kLeft;
-    Text reply = hintLine();
-    if (words.meaning == WordsMeaning::kRequest) {
-      Answer answer = answerer.answer(*callSign, words.request);
-      if (!answer.reply) troubles.tell(answer.trouble);
-      reply = answer.reply.value_or(unavailableLine());
+    Text reply;
+    switch (words.meaning) {
+      case WordsMeaning::kLeave:
+        return SessionEnd::kLeft;
+      case WordsMeaning::kNoRequest:
+        reply = hintLine();
+        break;
+      case WordsMeaning::kRequest:
+        reply = answerOf(answerer, *callSign, words.request, troubles);
+        break;
     }
     if (!sendToUser(connection, settings, reply)) return SessionEnd::kUserGone;
   }

@@ -1,18 +1,22 @@
 // Doubles of the adapters' parts: an answerer that records what it was asked
-// and answers from a script, a host whose files live in a map, and a mail
-// drop that keeps what is posted.
+// and answers from a script, a user's connection that types from a script, a
+// host whose files live in a map, and a mail drop that keeps what is posted.
 #ifndef KORVAN_TESTS_ADAPTERS_ADAPTER_DOUBLES_H_
 #define KORVAN_TESTS_ADAPTERS_ADAPTER_DOUBLES_H_
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapters/answerer.h"
 #include "adapters/mail_drop.h"
 #include "platform/tool_services/host_access.h"
+#include "platform/tool_services/stream_connection.h"
 
 namespace korvan::testing {
 
@@ -37,6 +41,33 @@ class ScriptedAnswerer : public Answerer {
   std::vector<Asked> asked;
   bool noReply = false;
   Text reply;  // when not empty, the reply to every request
+};
+
+// A user typing from a script: each entry arrives at one receive; then the
+// end, or a silence that outlasts the idle limit.
+class ScriptedConnection : public StreamConnection {
+ public:
+  Arrival receive(std::chrono::milliseconds wait, Text& bytes) override {
+    if (arrivals.empty() && silentAtEnd) {
+      std::this_thread::sleep_for(wait);  // a user who says nothing
+      return Arrival::kNothingYet;
+    }
+    if (arrivals.empty()) return Arrival::kEnd;
+    bytes += arrivals.front();
+    arrivals.pop_front();
+    return Arrival::kBytes;
+  }
+  bool send(std::string_view bytes) override {
+    if (sendsLeft == 0) return false;
+    --sendsLeft;
+    sent += bytes;
+    return true;
+  }
+
+  std::deque<Text> arrivals;
+  bool silentAtEnd = false;
+  int sendsLeft = 1000;
+  Text sent;
 };
 
 class FakeAdapterHost : public HostAccess {

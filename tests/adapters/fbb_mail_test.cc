@@ -5,6 +5,12 @@
 namespace korvan {
 namespace {
 
+// The request the message asks korvan, if it does.
+std::optional<Request> askedOf(const UserWords& words) {
+  if (words.meaning != WordsMeaning::kRequest) return std::nullopt;
+  return words.request;
+}
+
 // A server file as FBB writes it: header and title ended by LF, the body
 // with CR LF, an empty line and /EX.
 std::string serverFile(const std::string& header, const std::string& title,
@@ -50,7 +56,7 @@ TEST(FbbServerFileTest, TheRequestIsTheTitleOrTheFirstBodyLineHoldingOne) {
     ServerFileReading reading = readServerFile(c.file);
     ASSERT_TRUE(reading.message) << reading.problem;
     EXPECT_EQ(reading.message->callSign, "Q1ABC");
-    EXPECT_EQ(reading.message->request, c.request);
+    EXPECT_EQ(askedOf(reading.message->words), c.request);
   }
 }
 
@@ -182,7 +188,7 @@ TEST(FbbServerFileTest, PiecesOfAnySizeReadAsTheWholeFile) {
     ServerFileReading reading = reader.finish();
     ASSERT_TRUE(reading.message) << reading.problem;
     EXPECT_EQ(reading.message->callSign, "Q1ABC");
-    EXPECT_EQ(reading.message->request, (Request{"TO", "B"}));
+    EXPECT_EQ(askedOf(reading.message->words), (Request{"TO", "B"}));
   }
 }
 
@@ -195,7 +201,7 @@ TEST(FbbServerFileTest, OnlyTheStartOfALongLineIsKept) {
   EXPECT_FALSE(reader.take("U\n")) << "the request is found";
   ServerFileReading reading = reader.finish();
   ASSERT_TRUE(reading.message);
-  EXPECT_EQ(reading.message->request, (Request{"AT", ""}));
+  EXPECT_EQ(askedOf(reading.message->words), (Request{"AT", ""}));
 }
 
 TEST(FbbConfTest, AnEndlessFileIsNoConfiguration) {

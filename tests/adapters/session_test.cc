@@ -13,34 +13,8 @@ namespace korvan {
 namespace {
 
 using testing::ScriptedAnswerer;
+using testing::ScriptedConnection;
 using testing::withoutTimeStamps;
-
-// A user typing from a script: each entry arrives at one receive; then the
-// end, or a silence that outlasts the idle limit.
-class ScriptedConnection : public StreamConnection {
- public:
-  Arrival receive(std::chrono::milliseconds wait, Text& bytes) override {
-    if (arrivals.empty() && silentAtEnd) {
-      std::this_thread::sleep_for(wait);  // a user who says nothing
-      return Arrival::kNothingYet;
-    }
-    if (arrivals.empty()) return Arrival::kEnd;
-    bytes += arrivals.front();
-    arrivals.pop_front();
-    return Arrival::kBytes;
-  }
-  bool send(std::string_view bytes) override {
-    if (sendsLeft == 0) return false;
-    --sendsLeft;
-    sent += bytes;
-    return true;
-  }
-
-  std::deque<Text> arrivals;
-  bool silentAtEnd = false;
-  int sendsLeft = 1000;
-  Text sent;
-};
 
 const Text kHintLine = hintText(Conversation::kYes) + "\r\n";
 
