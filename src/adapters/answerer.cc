@@ -9,6 +9,7 @@
 #include "driver/run_cycle.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/stale_files.h"
 #include "platform/tool_services/stop_cleanup.h"
 
 namespace korvan {

@@ -8,12 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <mutex>
 #include <vector>
 
 #include "common/run_error.h"
+#include "platform/posix/copy_in_progress_posix.h"
 #include "platform/posix/dos_names_posix.h"
 #include "platform/posix/new_file_mode_posix.h"
 #include "platform/posix/system_calls_posix.h"
+#include "platform/stale_files.h"
 
 extern char** environ;
 
@@ -42,10 +46,33 @@ int openConsoleOutput(std::string_view name) {
   return fd;
 }
 
+// The copy's temporary file: this prefix, then mkstemp's six characters.
+constexpr std::string_view kTemporaryPrefix = ".korvan-copy-";
+constexpr std::size_t kTemporaryNameSize = kTemporaryPrefix.size() + 6;
+
+// A copy writes its temporary file all along: one that nobody wrote for
+// this long was left by a program killed outright.
+constexpr std::chrono::minutes kStaleCopyAge(10);
+
+// Before the process's first copy, the stale temporary files beside the
+// working copy go, as the adapters' stale reply files do.
+void removeStaleCopiesOnce(const std::string& directory) {
+  static std::once_flag once;
+  std::call_once(once, [&directory] {
+    removeStaleFiles(
+        [](std::string_view name) {
+          return name.size() == kTemporaryNameSize &&
+                 name.starts_with(kTemporaryPrefix);
+        },
+        kStaleCopyAge, directory);
+  });
+}
+
 // A new, empty, hidden file beside target, with the permissions that a new
 // file gets here; empty when the directory takes no file.
 std::string makeTemporaryBeside(const std::string& target) {
-  std::string pattern = directoryOf(target) + "/.korvan-copy-XXXXXX";
+  std::string pattern =
+      directoryOf(target) + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
   int fd = systemCalls().mkstemp(pattern.data());
   if (fd < 0) return {};
   systemCalls().fchmod(fd, newFileMode());
@@ -86,9 +113,11 @@ int runToEnd(const std::string& program, std::vector<std::string> argv,
     raiseError(err == ENOENT || err == EACCES ? kErrorFileNotFound
                                               : kErrorOutOfMemory);
   }
+  copy_in_progress::running(child);
   int status = 0;
   while (systemCalls().waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  copy_in_progress::running(0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -119,7 +148,9 @@ void PosixCommandInterpreter::copyFile(std::string_view from,
   std::string source = pathFor(from);
   std::string target = pathFor(to);
   int output = openConsoleOutput(consoleOutput);
+  removeStaleCopiesOnce(directoryOf(target));
   std::string temporary = makeTemporaryBeside(target);
+  copy_in_progress::begin(temporary);
   // Without a temporary file the copy goes straight to its target; it then
   // fails the same way (the target's directory takes no file).
   std::string destination = temporary.empty() ? target : temporary;
@@ -128,6 +159,7 @@ void PosixCommandInterpreter::copyFile(std::string_view from,
     status = runToEnd(program_, {program_, "--", source, destination}, output);
   } catch (...) {
     if (!temporary.empty()) systemCalls().unlink(temporary.c_str());
+    copy_in_progress::end();
     if (output >= 0) systemCalls().close(output);
     throw;
   }
@@ -137,6 +169,7 @@ void PosixCommandInterpreter::copyFile(std::string_view from,
       systemCalls().rename(temporary.c_str(), target.c_str()) != 0) {
     systemCalls().unlink(temporary.c_str());
   }
+  copy_in_progress::end();
 }
 
 }  // namespace korvan

@@ -90,6 +90,7 @@ constexpr SystemCalls kRealCalls = {
     .sigaction = ::sigaction,
     .getpid = ::getpid,
     .raise = ::raise,
+    .kill = ::kill,
     .getenv = ::getenv,
     .geteuid = ::geteuid,
     .getrlimit = resourceLimit,

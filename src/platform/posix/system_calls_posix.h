@@ -84,6 +84,7 @@ struct SystemCalls {
                    struct sigaction* previous);
   pid_t (*getpid)();
   int (*raise)(int number);
+  int (*kill)(pid_t process, int number);
   char* (*getenv)(const char* name);
   uid_t (*geteuid)();
   int (*getrlimit)(int resource, rlimit* limit);

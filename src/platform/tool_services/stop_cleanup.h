@@ -1,16 +1,14 @@
 // A file the program removes should it be stopped by a signal (SIGTERM,
 // SIGHUP, or SIGINT from a terminal) while the file is there: a reply file
-// half written or not yet taken. The signal then ends the program as it
-// would have. A signal the program was started to ignore stays ignored.
+// half written or not yet taken. From the first such file on, a stop also
+// ends a working copy under way and removes its temporary file, which
+// would otherwise stay as large as the white pages. The signal then ends
+// the program as it would have. A signal the program was started to ignore
+// stays ignored. (What a program killed outright leaves: stale_files.h.)
 #ifndef KORVAN_PLATFORM_TOOL_SERVICES_STOP_CLEANUP_H_
 #define KORVAN_PLATFORM_TOOL_SERVICES_STOP_CLEANUP_H_
 
-#include <chrono>
-#include <functional>
 #include <string_view>
-#include <vector>
-
-#include "common/text.h"
 
 namespace korvan {
 
@@ -18,14 +16,6 @@ namespace korvan {
 // relative path is taken against the current directory when the signal
 // comes.
 void removeOnStop(std::string_view path);
-
-// What such a program left when it was killed outright: removes from the
-// current directory every entry but a directory whose name matches and
-// which was last changed more than age ago (a link itself, not what it
-// names). The names removed.
-std::vector<Text> removeStaleFiles(
-    const std::function<bool(std::string_view name)>& matches,
-    std::chrono::seconds age);
 
 }  // namespace korvan
 

@@ -2,9 +2,15 @@
 
 #include <windows.h>
 
+#include <cctype>
+#include <chrono>
+#include <mutex>
 #include <vector>
 
 #include "common/run_error.h"
+#include "common/text.h"
+#include "platform/stale_files.h"
+#include "platform/win32/copy_in_progress_win32.h"
 #include "platform/win32/dos_names_win32.h"
 #include "platform/win32/system_calls_win32.h"
 
@@ -67,13 +73,48 @@ HANDLE openNothingToRead() {
                                   &attributes, OPEN_EXISTING, 0, nullptr);
 }
 
+// GetTempFileName's names: the prefix, one to four hexadecimal digits and
+// ".TMP".
+constexpr std::string_view kTemporaryPrefix = "KVC";
+constexpr std::string_view kTemporaryEnding = ".TMP";
+
+bool isCopyTemporary(std::string_view name) {
+  Text upper = upperCase(name);
+  std::size_t fixed = kTemporaryPrefix.size() + kTemporaryEnding.size();
+  if (upper.size() <= fixed || upper.size() > fixed + 4 ||
+      !upper.starts_with(kTemporaryPrefix) ||
+      !upper.ends_with(kTemporaryEnding)) {
+    return false;
+  }
+  for (char c : upper.substr(kTemporaryPrefix.size(), upper.size() - fixed)) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// A copy writes its temporary file all along: one that nobody wrote for
+// this long was left by a program killed outright.
+constexpr std::chrono::minutes kStaleCopyAge(10);
+
+// Before the process's first copy, the stale temporary files beside the
+// working copy go, as the adapters' stale reply files do.
+void removeStaleCopiesOnce(const std::wstring& directory) {
+  static std::once_flag once;
+  std::call_once(once, [&directory] {
+    removeStaleFiles(isCopyTemporary, kStaleCopyAge, narrowName(directory));
+  });
+}
+
 // A new, empty file beside target; empty when the directory takes no file.
 std::wstring makeTemporaryBeside(std::string_view target) {
   if (dosNameProblem(target) != DosNameProblem::kNone) return {};
   std::wstring directory = directoryHolding(wideName(target));
   if (directory.empty()) return {};
+  removeStaleCopiesOnce(directory);
   wchar_t name[MAX_PATH];
-  if (systemCalls().getTempFileName(directory.c_str(), L"KVC", 0, name) == 0) {
+  if (systemCalls().getTempFileName(directory.c_str(),
+                                    wideName(kTemporaryPrefix).c_str(), 0,
+                                    name) == 0) {
     return {};
   }
   return name;
@@ -108,7 +149,9 @@ DWORD runToEnd(const std::wstring& interpreter, std::wstring commandLine,
                    error == ERROR_ACCESS_DENIED;
     raiseError(missing ? kErrorFileNotFound : kErrorOutOfMemory);
   }
+  copy_in_progress::running(child.hProcess);
   systemCalls().waitForSingleObject(child.hProcess, INFINITE);
+  copy_in_progress::running(nullptr);
   DWORD status = 1;
   systemCalls().getExitCodeProcess(child.hProcess, &status);
   systemCalls().closeHandle(child.hThread);
@@ -138,6 +181,7 @@ void Win32CommandInterpreter::copyFile(std::string_view from,
                                        std::string_view consoleOutput) {
   HANDLE output = openConsoleOutput(consoleOutput);
   std::wstring temporary = makeTemporaryBeside(to);
+  copy_in_progress::begin(temporary);
   // Without a temporary file the copy goes straight to its target; it then
   // fails the same way (the target's directory takes no file).
   std::wstring target = wideName(to);
@@ -148,6 +192,7 @@ void Win32CommandInterpreter::copyFile(std::string_view from,
     if (command) status = runToEnd(interpreter_, *command, output);
   } catch (...) {
     if (!temporary.empty()) systemCalls().deleteFile(temporary.c_str());
+    copy_in_progress::end();
     closeIfValid(output);
     throw;
   }
@@ -157,6 +202,7 @@ void Win32CommandInterpreter::copyFile(std::string_view from,
                                              MOVEFILE_REPLACE_EXISTING)) {
     systemCalls().deleteFile(temporary.c_str());
   }
+  copy_in_progress::end();
 }
 
 }  // namespace korvan

@@ -38,6 +38,7 @@ constexpr SystemCalls kRealCalls = {
     ::FindNextFileW,
     ::FindClose,
     ::GetExitCodeProcess,
+    ::TerminateProcess,
     ::GetSystemDirectoryW,
     ::FillConsoleOutputAttribute,
     ::FillConsoleOutputCharacterA,

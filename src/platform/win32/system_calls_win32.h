@@ -58,6 +58,7 @@ struct SystemCalls {
   decltype(&::FindClose) findClose;
   // The console, the environment, processes and their security.
   decltype(&::GetExitCodeProcess) getExitCodeProcess;
+  decltype(&::TerminateProcess) terminateProcess;
   decltype(&::GetSystemDirectoryW) getSystemDirectory;
   decltype(&::FillConsoleOutputAttribute) fillConsoleOutputAttribute;
   decltype(&::FillConsoleOutputCharacterA) fillConsoleOutputCharacter;
