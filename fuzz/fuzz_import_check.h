@@ -10,18 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fuzz_support.h"
 #include "importers/kept_entries.h"
 
 namespace korvan::fuzz {
-
-class StringOutput : public OutputFile {
- public:
-  void write(std::string_view b) override { bytes.append(b); }
-  std::optional<Text> finish() override { return std::nullopt; }
-  std::string bytes;
-};
 
 inline KeptEntries keptEntriesForFuzzing() {
   return KeptEntries({20000, 90}, [](std::string_view problem) {
@@ -30,12 +24,13 @@ inline KeptEntries keptEntriesForFuzzing() {
 }
 
 inline void checkKept(KeptEntries& kept) {
-  StringOutput out;
-  kept.writeFile("fuzz", out);
-  require(out.bytes.size() == (kept.size() + 1) * kRecordSize,
+  std::string bytes;
+  kept.writeFile("fuzz",
+                 [&bytes](std::string_view block) { bytes.append(block); });
+  require(bytes.size() == (kept.size() + 1) * kRecordSize,
           "a header and one record an entry");
   for (std::size_t n = 1; n <= kept.size(); ++n) {
-    RecordBytes record(out.bytes.data() + n * kRecordSize, kRecordSize);
+    RecordBytes record(bytes.data() + n * kRecordSize, kRecordSize);
     char type = static_cast<char>(recordByte(record, kTypeOffset));
     require(type == 'U' || type == 'G' || type == 'B', "type U, G or B");
     std::uint8_t status = recordByte(record, kStatusOffset);

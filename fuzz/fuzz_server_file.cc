@@ -33,19 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (!reading.message) return 0;
   const korvan::ServerMessage& message = *reading.message;
   require(isCallSign(message.callSign), "the sender is letters and digits");
-  if (!message.request) return 0;
-  korvan::Text line =
-      korvan::requestLineFor("K1N1", message.callSign, *message.request);
+  if (message.words.meaning != korvan::WordsMeaning::kRequest) return 0;
+  const korvan::Request& request = message.words.request;
+  korvan::Text line = korvan::requestLineFor("K1N1", message.callSign, request);
   korvan::RequestFields fields =
       korvan::scanRequestLine(korvan::readRequestLine(line));
   require(fields.answerable, "the request line is answered");
   require(fields.replyFileName == "K1N1.OUT", "the reply name");
   require(fields.callSign == message.callSign, "the call sign");
-  require(fields.commandWord == message.request->commandWord &&
+  require(fields.commandWord == request.commandWord &&
               (fields.commandWord == "AT" || fields.commandWord == "TO"),
           "the command word");
-  require(fields.argument == message.request->argument &&
-              fields.argument.size() <= 1,
+  require(fields.argument == request.argument && fields.argument.size() <= 1,
           "the argument");
   return 0;
 }
