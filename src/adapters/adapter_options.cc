@@ -1,6 +1,7 @@
 #include "adapters/adapter_options.h"
 
 #include <algorithm>
+#include <string>
 
 namespace korvan {
 namespace {
@@ -62,10 +63,52 @@ std::optional<Text> optionValue(const AdapterOptions& options,
 }
 
 Text bbsDirectoryOf(const AdapterOptions& options, Process& process) {
-  if (std::optional<Text> bbs = optionValue(options, "bbs")) return *bbs;
-  Text fromEnvironment = process.environmentValue("KORVAN_BBS");
+  if (std::optional<Text> bbs = optionValue(options, "bbs")) {
+    return pathAsGiven(*bbs);
+  }
+  Text fromEnvironment = pathAsGiven(process.environmentValue("KORVAN_BBS"));
   if (!fromEnvironment.empty()) return fromEnvironment;
-  return Text(kDefaultBbsDirectory);
+  return Text(hostDefaultBbsDirectory());
+}
+
+Text bbsDirectorySources() {
+  Text sources = "--bbs DIR, else KORVAN_BBS";
+  std::string_view fallback = hostDefaultBbsDirectory();
+  if (!fallback.empty()) sources.append(", else ").append(fallback);
+  return sources;
+}
+
+Text optionsFileBeside(std::string_view programPath) {
+  std::string_view stem = programPath;
+  if (stem.size() > 4 && upperCase(stem.substr(stem.size() - 4)) == ".EXE") {
+    stem.remove_suffix(4);
+  }
+  return Text(stem) + ".opt";
+}
+
+OptionsFileReading readOptionsFile(std::string_view text) {
+  OptionsFileReading reading;
+  int number = 0;
+  while (!text.empty()) {
+    std::size_t end = text.find(kLineFeed);
+    std::string_view whole = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++number;
+    if (!whole.empty() && whole.back() == kCarriageReturn)
+      whole.remove_suffix(1);
+    Text line = trim(whole);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.substr(0, 2) != "--") {
+      reading.problem = "line " + std::to_string(number) +
+                        " is no option (--NAME or --NAME VALUE): " + Text(line);
+      return reading;
+    }
+    std::size_t blank = line.find_first_of(" \t");
+    reading.arguments.push_back(line.substr(0, blank));
+    if (blank != Text::npos)
+      reading.arguments.push_back(trim(line.substr(blank)));
+  }
+  return reading;
 }
 
 }  // namespace korvan

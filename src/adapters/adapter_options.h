@@ -13,6 +13,7 @@
 
 #include "common/text.h"
 #include "platform/process.h"
+#include "platform/tool_services/host_access.h"
 
 namespace korvan {
 
@@ -36,11 +37,24 @@ AdapterOptions readAdapterOptions(
 std::optional<Text> optionValue(const AdapterOptions& options,
                                 std::string_view name);
 
-inline constexpr std::string_view kDefaultBbsDirectory = "/var/lib/korvan/bbs";
-
 // The BBS directory (the one holding KORVAN.CFG): --bbs DIR, else KORVAN_BBS
-// from the environment, else kDefaultBbsDirectory.
+// from the environment, else the host's default (none on Windows: empty),
+// each as pathAsGiven reads it.
 Text bbsDirectoryOf(const AdapterOptions& options, Process& process);
+// Where the help says the BBS directory comes from.
+Text bbsDirectorySources();
+
+// The options file of a program a host starts with no options of the
+// sysop's (korvan-pg under BPQ32): beside the program, its name with .opt
+// for .exe (korvan-pg.opt), one option a line as on the command line
+// ("--bbs C:\BPQ\KORVAN", "--cr"); blank lines and lines that begin with #
+// are left out. Its options stand before the command line's, which win.
+Text optionsFileBeside(std::string_view programPath);
+struct OptionsFileReading {
+  std::vector<Text> arguments;
+  Text problem;  // a line that is no option, in plain words
+};
+OptionsFileReading readOptionsFile(std::string_view text);
 
 }  // namespace korvan
 

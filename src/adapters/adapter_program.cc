@@ -27,8 +27,7 @@ constexpr char kOptionBlank = '\x1f';
 constexpr AdapterOption kBbsOption = {"bbs", "DIR"};
 
 Text bbsDirectoryText() {
-  return "the BBS directory (--bbs DIR, else KORVAN_BBS, else " +
-         Text(kDefaultBbsDirectory) + ")";
+  return "the BBS directory (" + bbsDirectorySources() + ")";
 }
 
 Text wordsText() {
@@ -91,6 +90,11 @@ AdapterProgram makePgProgram() {
            "answer, the user is told that the service is not available. With "
            "--cr its lines end in CR alone, for BPQ, which turns each CR into "
            "CR LF.",
+       "A host that gives it no options of the sysop's (BPQ32) leaves them "
+       "to korvan-pg.opt beside the program (the program's name with .opt), "
+       "one option a line as on the command line: --bbs DIR, --cr; blank "
+       "lines and lines that begin with # are left out, and the command "
+       "line's options win.",
        "Exit code 0: back to the host's prompt, also after arguments it "
        "cannot read (told on standard error); 1: the user's next line comes "
        "to korvan-pg at the next level."},
@@ -188,6 +192,32 @@ AdapterOptions readProgramOptions(
     options.problem = "no operands are taken";
   }
   return options;
+}
+
+std::vector<Text> withOptionsFile(
+    const AdapterProgram& program,
+    const std::vector<std::string_view>& arguments, HostAccess& host,
+    std::ostream& errors) {
+  std::vector<Text> all;
+  Text programPath = runningProgramPath();
+  if (!programPath.empty()) {
+    Text path = optionsFileBeside(programPath);
+    Text text;
+    Text trouble = host.readFile(path, [&text](std::string_view piece) {
+      text.append(piece);
+      return text.size() <= kTextLimit;
+    });
+    OptionsFileReading reading;
+    if (trouble.empty()) reading = readOptionsFile(text);
+    if (!reading.problem.empty()) {
+      errors << program.name << ": " << path << " left out: " << reading.problem
+             << "\n";
+    } else {
+      all = std::move(reading.arguments);
+    }
+  }
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return all;
 }
 
 SessionSettings sessionSettingsOf(AdapterOptions& options) {

@@ -39,6 +39,15 @@ AdapterOptions readProgramOptions(
     const AdapterProgram& program,
     const std::vector<std::string_view>& arguments);
 
+// The arguments with those of the program's options file before them
+// (optionsFileBeside the running program). A file that is not there, or
+// cannot be read, adds none; one with a line that is no option is told on
+// errors and adds none.
+std::vector<Text> withOptionsFile(
+    const AdapterProgram& program,
+    const std::vector<std::string_view>& arguments, HostAccess& host,
+    std::ostream& errors);
+
 // korvan-session's settings from its options (--idle, --no-call); a value
 // it cannot take becomes options.problem.
 SessionSettings sessionSettingsOf(AdapterOptions& options);

@@ -118,9 +118,16 @@ Answer UnavailableAnswerer::answer(std::string_view, const Request& request) {
   return {std::nullopt, unavailableTrouble(text)};
 }
 
+Text enterBbsDirectory(std::string_view bbsDirectory, HostAccess& host) {
+  Text where = "give the BBS directory with --bbs DIR or KORVAN_BBS";
+  if (bbsDirectory.empty()) return "no BBS directory is given: " + where;
+  Text problem = host.enterDirectory(bbsDirectory);
+  return problem.empty() ? problem : problem + " (" + where + ")";
+}
+
 std::unique_ptr<Answerer> answererIn(std::string_view bbsDirectory,
                                      HostAccess& host, Platform& platform) {
-  Text problem = host.enterDirectory(bbsDirectory);
+  Text problem = enterBbsDirectory(bbsDirectory, host);
   if (!problem.empty()) return std::make_unique<UnavailableAnswerer>(problem);
   return std::make_unique<KorvanAnswerer>(platform, host.processNumber());
 }

@@ -103,6 +103,11 @@ class UnavailableAnswerer : public Answerer {
   Text problem_;
 };
 
+// Enters the BBS directory; the trouble in plain words, naming where the
+// directory comes from (--bbs, KORVAN_BBS), or the empty text. An empty
+// directory is none given.
+Text enterBbsDirectory(std::string_view bbsDirectory, HostAccess& host);
+
 // The answerer for a program's requests: korvan's, in the BBS directory
 // once it is entered, else the unavailable one with the reason.
 std::unique_ptr<Answerer> answererIn(std::string_view bbsDirectory,

@@ -141,11 +141,10 @@ std::optional<ListeningOptions> listeningOf(AdapterOptions& options,
   return listening;
 }
 
-AnswererMaker korvanAnswerers(std::string_view bbsDirectory, HostAccess& host) {
-  Text problem = host.enterDirectory(bbsDirectory);
-  if (!problem.empty()) {
-    return [problem] { return std::make_unique<UnavailableAnswerer>(problem); };
-  }
+std::optional<AnswererMaker> korvanAnswerers(std::string_view bbsDirectory,
+                                             HostAccess& host, Text& problem) {
+  problem = enterBbsDirectory(bbsDirectory, host);
+  if (!problem.empty()) return std::nullopt;
   auto names = std::make_shared<ReplyNames>(host.processNumber());
   return [names]() -> std::unique_ptr<Answerer> {
     return std::make_unique<OwnPlatformAnswerer>(*names);

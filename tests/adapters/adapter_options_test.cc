@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos_names.h"
 #include "support/fake_process.h"
 
 namespace korvan {
@@ -66,7 +67,66 @@ TEST(AdapterOptionsTest,
             "/from/environment");
   process.environment.clear();
   EXPECT_EQ(bbsDirectoryOf(readAdapterOptions({}, {"bbs"}), process),
-            "/var/lib/korvan/bbs");
+            hostDefaultBbsDirectory());
+}
+
+// The Debian package's directory on a POSIX host; Windows has no such place
+// and takes none.
+TEST(AdapterOptionsTest, TheDefaultBbsDirectoryIsTheHostsOwn) {
+  if (hostHasDrives()) {  // Windows
+    EXPECT_EQ(hostDefaultBbsDirectory(), "");
+    EXPECT_EQ(bbsDirectorySources(), "--bbs DIR, else KORVAN_BBS");
+  } else {
+    EXPECT_EQ(hostDefaultBbsDirectory(), "/var/lib/korvan/bbs");
+    EXPECT_EQ(bbsDirectorySources(),
+              "--bbs DIR, else KORVAN_BBS, else /var/lib/korvan/bbs");
+  }
+}
+
+TEST(AdapterOptionsTest, TheOptionsFileIsBesideTheProgram) {
+  EXPECT_EQ(optionsFileBeside("C:\\BPQ\\PG\\korvan-pg.exe"),
+            "C:\\BPQ\\PG\\korvan-pg.opt");
+  EXPECT_EQ(optionsFileBeside("C:\\BPQ\\PG\\KORVAN.EXE"),
+            "C:\\BPQ\\PG\\KORVAN.opt");
+  EXPECT_EQ(optionsFileBeside("/usr/bin/korvan-pg"), "/usr/bin/korvan-pg.opt");
+}
+
+TEST(AdapterOptionsTest, TheOptionsFileHoldsOneOptionALine) {
+  struct Case {
+    const char* text;
+    std::vector<Text> arguments;
+    const char* problem;
+  } cases[] = {
+      {"", {}, ""},
+      {"--cr\r\n--bbs C:\\BPQ\\My BBS\r\n",
+       {"--cr", "--bbs", "C:\\BPQ\\My BBS"},
+       ""},
+      {"  # a note\n\n  --bbs=/x#1  \n--cr", {"--bbs=/x#1", "--cr"}, ""},
+      {"--cr\n\nbbs /x\n",
+       {},
+       "line 3 is no option (--NAME or --NAME VALUE): bbs /x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    OptionsFileReading reading = readOptionsFile(c.text);
+    EXPECT_EQ(reading.problem, c.problem);
+    if (reading.problem.empty()) {
+      EXPECT_EQ(reading.arguments, c.arguments);
+    }
+  }
+}
+
+// cmd's set NAME="C:\BBS" keeps the quotes; no Windows name holds one.
+TEST(AdapterOptionsTest, APathInDoubleQuotesOnWindows) {
+  FakeProcess process;
+  process.environment["KORVAN_BBS"] = "\"C:\\BPQ\\KORVAN\"";
+  Text expected = "\"C:\\BPQ\\KORVAN\"";
+  if (hostHasDrives()) expected = "C:\\BPQ\\KORVAN";  // Windows
+  EXPECT_EQ(bbsDirectoryOf(readAdapterOptions({}, {"bbs"}), process), expected);
+  EXPECT_EQ(bbsDirectoryOf(
+                readAdapterOptions({"--bbs", "\"C:\\BPQ\\KORVAN\""}, {"bbs"}),
+                process),
+            expected);
 }
 
 }  // namespace

@@ -172,6 +172,95 @@ TEST_F(KorvanPgTest, AMissingBbsDirectoryIsToldToTheUserAndTheSysop) {
                                       dir_.file("nowhere")),
             std::string::npos);
   EXPECT_NE(result.standardError.find("korvan --check"), std::string::npos);
+  EXPECT_NE(result.standardError.find(
+                "(give the BBS directory with --bbs DIR or KORVAN_BBS)"),
+            std::string::npos)
+      << result.standardError;
+}
+
+// The reply with each CR LF as CR alone, as --cr sends it.
+std::string withCrAlone(std::string text) {
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) {
+    text.erase(at + 1, 1);
+  }
+  return text;
+}
+
+// BPQ32 runs a PG program with no options of the sysop's: the options file
+// beside the program (its own file, not a link to it) gives them, and the
+// command line's win.
+class KorvanPgOptionsFileTest : public ::testing::Test {
+ protected:
+  KorvanPgOptionsFileTest() {
+    std::filesystem::create_directory(dir_.file("pg"));
+    std::filesystem::path built = builtProgram("korvan-pg");
+    program_ = dir_.file("pg/" + built.filename().string());
+    std::filesystem::copy_file(built, program_);
+    optionsFile_ =
+        dir_.file("pg") + testing::hostFacts().pathSeparator + "korvan-pg.opt";
+  }
+
+  ProgramResult pg(const std::vector<std::string>& arguments,
+                   const std::string& environmentBbs = "") {
+    ProgramOptions options;
+    options.directory = dir_.file("pg");
+    if (!environmentBbs.empty()) {
+      options.environment["KORVAN_BBS"] = environmentBbs;
+    }
+    return runProgram(program_, arguments, options);
+  }
+
+  AdapterBbs bbs_;
+  TempDir dir_;
+  std::string program_;
+  std::string optionsFile_;
+};
+
+TEST_F(KorvanPgOptionsFileTest, ItGivesTheBbsDirectoryAndTheLineEnds) {
+  testing::writeFile(optionsFile_, "# korvan-pg for BPQ32\r\n\r\n--bbs " +
+                                       bbs_.path() + "\r\n  --cr\r\n");
+  ProgramResult result = pg({"Q1ABC-0", "0", "3616", "1", "AT", "U"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput,
+            withCrAlone(bbs_.korvanReply("<Q1ABC> *AT U")));
+  EXPECT_EQ(result.standardError, "");
+
+  // It wins over KORVAN_BBS; the command line wins over it.
+  EXPECT_EQ(pg({"Q1ABC-0", "0", "3616", "1", "AT", "U"}, dir_.file("nowhere"))
+                .standardOutput,
+            withCrAlone(bbs_.korvanReply("<Q1ABC> *AT U")));
+  EXPECT_EQ(pg({"--bbs", dir_.file("nowhere"), "Q1ABC-0", "0", "3616", "1",
+                "AT", "U"})
+                .standardOutput,
+            withCrAlone(kUnavailableLine));
+}
+
+TEST_F(KorvanPgOptionsFileTest, ALineThatIsNoOptionLeavesTheFileOut) {
+  testing::writeFile(optionsFile_, "--cr\nbbs " + bbs_.path() + "\n");
+  ProgramResult result =
+      pg({"Q1ABC-0", "0", "3616", "1", "AT", "U"}, bbs_.path());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardOutput, bbs_.korvanReply("<Q1ABC> *AT U"))
+      << "no --cr from the file";
+  EXPECT_EQ(result.standardError,
+            "korvan-pg: " + optionsFile_ +
+                " left out: line 2 is no option (--NAME or --NAME VALUE): "
+                "bbs " +
+                bbs_.path() + testing::hostFacts().textLineEnd);
+}
+
+// cmd's set KORVAN_BBS="C:\BBS" keeps the quotes in the value: on Windows,
+// where no name holds one, the path is what stands between them.
+TEST_F(KorvanPgOptionsFileTest, KorvanBbsInDoubleQuotesOnWindows) {
+  ProgramResult result =
+      pg({"Q1ABC-0", "0", "3616", "1", "AT", "U"}, "\"" + bbs_.path() + "\"");
+  EXPECT_EQ(result.exitCode, 0);
+  if (testing::hostFacts().pathSeparator == "\\") {
+    EXPECT_EQ(result.standardOutput, bbs_.korvanReply("<Q1ABC> *AT U"));
+  } else {
+    EXPECT_EQ(result.standardOutput, kUnavailableLine)
+        << "a POSIX name may hold quotes: it is taken as it is";
+  }
 }
 
 // The information reply tells users "WP ?": a leading WP is the BBS command

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "adapters/answerer.h"
 #include "e2e/listening_sessions.h"
+#include "support/temp_dir.h"
 
 namespace korvan {
 namespace {
@@ -260,15 +262,53 @@ TEST(KorvanSessionListenUsageTest, AddressesAndCountsItCannotTakeAreRefused) {
        "localhost is no numeric IPv4 or IPv6 address"},
       {{"--listen", "192.0.2.1:0"}, 1, "cannot listen on 192.0.2.1:0"},
   };
+  testing::TempDir bbs;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<std::string> arguments = {"--bbs", bbs.path().string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     ProgramResult result =
-        testing::runProgram(builtProgram("korvan-session"), c.arguments, {});
+        testing::runProgram(builtProgram("korvan-session"), arguments, {});
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(result.standardOutput, "");
     EXPECT_EQ(testing::withoutTimeStamps(result.standardError)
                   .rfind(std::string("korvan-session: ") + c.told, 0),
               0u)
+        << result.standardError;
+  }
+}
+
+// Every user would be refused: it does not start, and says where the
+// directory comes from. KORVAN_BBS in double quotes, as cmd's set NAME="..."
+// leaves it, is the path between them on Windows.
+TEST(KorvanSessionListenUsageTest, ABbsDirectoryThatIsNotThereIsRefused) {
+  testing::TempDir dir;
+  std::string missing = dir.file("nowhere");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+  } cases[] = {
+      {{"--bbs", missing, "--listen", "0"}, {}},
+      {{"--listen", "0"}, {{"KORVAN_BBS", missing}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    testing::ProgramOptions options;
+    options.environment = c.environment;
+    ProgramResult result = testing::runProgram(builtProgram("korvan-session"),
+                                               c.arguments, options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError.rfind(
+                  "korvan-session: not listening: cannot enter the BBS "
+                  "directory " +
+                      missing + ": ",
+                  0),
+              0u)
+        << result.standardError;
+    EXPECT_NE(result.standardError.find(
+                  "(give the BBS directory with --bbs DIR or KORVAN_BBS)"),
+              std::string::npos)
         << result.standardError;
   }
 }

@@ -16,10 +16,14 @@
 namespace korvan {
 namespace {
 
-int run(const std::vector<std::string_view>& arguments) {
+int run(const std::vector<std::string_view>& commandLine) {
   // What it writes goes to the user through the host, byte for byte.
   keepStandardOutputBytes();
   const AdapterProgram& program = pgProgram();
+  std::unique_ptr<HostAccess> machine = machineHostAccess();
+  std::vector<Text> all =
+      withOptionsFile(program, commandLine, *machine, std::cerr);
+  std::vector<std::string_view> arguments(all.begin(), all.end());
   AdapterOptions options = readProgramOptions(program, arguments);
   if (!options.problem.empty()) {
     return refusePgArguments(options.problem, std::cout, std::cerr);
@@ -33,7 +37,6 @@ int run(const std::vector<std::string_view>& arguments) {
     return refusePgArguments(reading.problem, std::cout, std::cerr);
   }
   HostPlatform host;
-  std::unique_ptr<HostAccess> machine = machineHostAccess();
   std::unique_ptr<Answerer> answerer =
       answererIn(bbsDirectoryOf(options, *host.platform().process), *machine,
                  host.platform());

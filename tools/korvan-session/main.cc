@@ -44,8 +44,14 @@ int run(const std::vector<std::string_view>& arguments) {
   std::unique_ptr<HostAccess> machine = machineHostAccess();
   Text bbsDirectory = bbsDirectoryOf(options, *host.platform().process);
   if (listening) {
-    return serveSessions(*listening, settings,
-                         korvanAnswerers(bbsDirectory, *machine), errors);
+    Text problem;
+    std::optional<AnswererMaker> answerers =
+        korvanAnswerers(bbsDirectory, *machine, problem);
+    if (!answerers) {
+      errors << program.name << ": not listening: " << problem << "\n";
+      return kSessionTrouble;
+    }
+    return serveSessions(*listening, settings, *answerers, errors);
   }
   // A user who takes longer than the idle limit to take a reply is as idle.
   std::unique_ptr<StreamConnection> connection =

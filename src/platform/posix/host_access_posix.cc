@@ -27,6 +27,17 @@ std::unique_ptr<HostAccess> machineHostAccess() {
   return std::make_unique<PosixHostAccess>();
 }
 
+std::string_view hostDefaultBbsDirectory() { return "/var/lib/korvan/bbs"; }
+
+Text pathAsGiven(std::string_view text) { return Text(text); }
+
+Text runningProgramPath() {
+  char path[PATH_MAX];
+  ssize_t got = systemCalls().readlink("/proc/self/exe", path, sizeof path);
+  if (got <= 0 || static_cast<std::size_t>(got) >= sizeof path) return {};
+  return Text(path, static_cast<std::size_t>(got));
+}
+
 Text PosixHostAccess::readFile(
     std::string_view path, const std::function<bool(std::string_view)>& take) {
   std::string name(path);

@@ -30,6 +30,19 @@ class HostAccess {
 // The machine this program runs on.
 std::unique_ptr<HostAccess> machineHostAccess();
 
+// Where the adapters look for the BBS directory when given none: the Debian
+// package's /var/lib/korvan/bbs on a POSIX host; none (empty) on Windows,
+// which has no such place.
+std::string_view hostDefaultBbsDirectory();
+
+// A path as a sysop gave it in an option, the environment or a file: on
+// Windows without the double quotes around it that cmd's set NAME="..."
+// keeps (no Windows name holds one); elsewhere as given.
+Text pathAsGiven(std::string_view text);
+
+// The path of this program's own file; empty when the host cannot tell.
+Text runningProgramPath();
+
 // From now on standard output takes the bytes written to it as they are, as
 // a host that passes a program's output to its user wants them: on Windows
 // the C runtime would otherwise write each LF as CR LF.

@@ -7,6 +7,7 @@
 
 #include "platform/win32/dos_names_win32.h"
 #include "platform/win32/system_calls_win32.h"
+#include "platform/win32/windows_error_words_win32.h"
 
 namespace korvan {
 namespace {
@@ -15,14 +16,37 @@ constexpr int kStandardOutput = 1;
 
 Text trouble(std::string_view what, std::string_view path) {
   Text text(what);
-  return text.append(" ").append(path).append(": Windows error ") +
-         std::to_string(GetLastError());
+  return text.append(" ").append(path).append(": ") +
+         windowsErrorWords(GetLastError());
 }
 
 }  // namespace
 
 std::unique_ptr<HostAccess> machineHostAccess() {
   return std::make_unique<Win32HostAccess>();
+}
+
+std::string_view hostDefaultBbsDirectory() { return {}; }
+
+Text pathAsGiven(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    text = text.substr(1, text.size() - 2);
+  }
+  return Text(text);
+}
+
+Text runningProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD got = systemCalls().getModuleFileName(
+        nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (got == 0) return {};
+    if (got < path.size()) {
+      path.resize(got);
+      return narrowName(path);
+    }
+    path.resize(path.size() * 2);
+  }
 }
 
 Text Win32HostAccess::readFile(

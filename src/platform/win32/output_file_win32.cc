@@ -9,6 +9,7 @@
 #include "platform/tool_services/output_file_host.h"
 #include "platform/win32/dos_names_win32.h"
 #include "platform/win32/system_calls_win32.h"
+#include "platform/win32/windows_error_words_win32.h"
 
 namespace korvan {
 namespace output_host {
@@ -131,20 +132,7 @@ void remove(const std::string& temporary) {
   systemCalls().deleteFile(wideName(temporary).c_str());
 }
 
-Text reason(Error error) {
-  char* text = nullptr;
-  DWORD size = systemCalls().formatMessage(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  Text words = size > 0 ? Text(text, size) : "error " + std::to_string(error);
-  if (text != nullptr) systemCalls().localFree(text);
-  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' ||
-                            words.back() == '.')) {
-    words.pop_back();
-  }
-  return words;
-}
+Text reason(Error error) { return windowsErrorWords(error); }
 
 PathKind pathKind(const std::string& path) {
   DWORD attributes = systemCalls().getFileAttributes(wideName(path).c_str());

@@ -13,6 +13,7 @@
 #include "platform/tool_services/resident_answer.h"
 #include "platform/win32/dos_names_win32.h"
 #include "platform/win32/system_calls_win32.h"
+#include "platform/win32/windows_error_words_win32.h"
 
 namespace korvan {
 namespace {
@@ -91,7 +92,7 @@ int takeSignals(ServerSignals& signals, const std::function<void()>& reload) {
 }
 
 std::string withWindowsError(const std::string& what, DWORD error) {
-  return what + ": Windows error " + std::to_string(error);
+  return what + ": " + windowsErrorWords(error);
 }
 
 ResidentServerOptions withPrefix(ResidentServerOptions options) {

@@ -88,6 +88,7 @@ constexpr SystemCalls kRealCalls = {
     ::WideCharToMultiByte,
     ::GetCurrentProcess,
     ::SetFileInformationByHandle,
+    ::GetModuleFileNameW,
 };
 
 SystemCalls calls = kRealCalls;

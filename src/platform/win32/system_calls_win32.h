@@ -115,6 +115,8 @@ struct SystemCalls {
   decltype(&::GetCurrentProcess) getCurrentProcess;
   // A replacement over readers (output_file_win32.cc).
   decltype(&::SetFileInformationByHandle) setFileInformation;
+  // The program's own file, for korvan-pg's options file.
+  decltype(&::GetModuleFileNameW) getModuleFileName;
 };
 
 // The table in use. Tests may replace entries and must put them back
