@@ -79,7 +79,7 @@ AdapterProgram makeMailProgram() {
 AdapterProgram makePgProgram() {
   return {
       "korvan-pg",
-      {kBbsOption, {"cr", ""}},
+      {kBbsOption, {"cr", ""}, {"double-ff", ""}},
       "CALL-SSID LEVEL FLAGS RECORD [WORD...]",
       {"A PG program for FBB and BPQ: the host runs it with the user's call "
        "sign, the level of the conversation, its flags and record number, "
@@ -89,7 +89,8 @@ AdapterProgram makePgProgram() {
            " with the reply korvan writes for the request; when korvan cannot "
            "answer, the user is told that the service is not available. With "
            "--cr its lines end in CR alone, for BPQ, which turns each CR into "
-           "CR LF.",
+           "CR LF; with --double-ff each FFh goes doubled, for LinBPQ, which "
+           "passes it to a telnet user as it is.",
        "A host that gives it no options of the sysop's (BPQ32) leaves them "
        "to korvan-pg.opt beside the program (the program's name with .opt), "
        "one option a line as on the command line: --bbs DIR, --cr; blank "
@@ -218,6 +219,13 @@ std::vector<Text> withOptionsFile(
   }
   all.insert(all.end(), arguments.begin(), arguments.end());
   return all;
+}
+
+PgOutput pgOutputOf(const AdapterOptions& options) {
+  PgOutput output;
+  if (options.flags.contains("cr")) output.lineEnds = LineEnds::kCr;
+  output.ffDoubled = options.flags.contains("double-ff");
+  return output;
 }
 
 SessionSettings sessionSettingsOf(AdapterOptions& options) {

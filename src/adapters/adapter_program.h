@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adapters/adapter_options.h"
+#include "adapters/pg_program.h"
 #include "adapters/session.h"
 #include "common/text.h"
 
@@ -51,6 +52,9 @@ std::vector<Text> withOptionsFile(
 // korvan-session's settings from its options (--idle, --no-call); a value
 // it cannot take becomes options.problem.
 SessionSettings sessionSettingsOf(AdapterOptions& options);
+
+// korvan-pg's output from its options (--cr, --double-ff).
+PgOutput pgOutputOf(const AdapterOptions& options);
 
 // "Usage: korvan-pg [--bbs DIR] CALL-SSID ..." and the --help | --version
 // line, within 80 columns.

@@ -15,16 +15,20 @@ constexpr std::size_t kFixedArguments = 4;
 // than any conversation reaches.
 constexpr std::size_t kLevelDigits = 9;
 
+void send(std::ostream& out, const Text& bytes, PgOutput output) {
+  Text sent = withLineEnds(bytes, output.lineEnds);
+  out << (output.ffDoubled ? telnetEscaped(sent) : sent) << std::flush;
+}
+
 // The hint, for words that ask for nothing. Each line of a conversation
 // reaches the host's shell before it reaches us: only the user who typed the
 // program's name alone is kept in one.
-int answerWithHint(const PgCall& call, std::ostream& out, LineEnds lineEnds) {
+int answerWithHint(const PgCall& call, std::ostream& out, PgOutput output) {
   bool opening = call.level == 0 && call.words.empty();
-  out << withLineEnds(
-             hintText(opening ? Conversation::kYes : Conversation::kNo) +
-                 Text(kLineEnd),
-             lineEnds)
-      << std::flush;
+  send(out,
+       hintText(opening ? Conversation::kYes : Conversation::kNo) +
+           Text(kLineEnd),
+       output);
   return opening ? kPgCallAgain : kPgDone;
 }
 
@@ -62,27 +66,24 @@ PgCallReading readPgCall(const std::vector<std::string_view>& arguments) {
 }
 
 int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
-                 std::ostream& errors, LineEnds lineEnds) {
-  auto send = [&](const Text& bytes) {
-    out << withLineEnds(bytes, lineEnds) << std::flush;
-  };
+                 std::ostream& errors, PgOutput output) {
   std::vector<std::string_view> words(call.words.begin(), call.words.end());
   UserWords meaning = readUserWords(words);
   switch (meaning.meaning) {
     case WordsMeaning::kLeave:
       return kPgDone;
     case WordsMeaning::kNoRequest:
-      return answerWithHint(call, out, lineEnds);
+      return answerWithHint(call, out, output);
     case WordsMeaning::kRequest:
       break;
   }
   Answer answer = answerer.answer(call.callSign, meaning.request);
   if (!answer.reply) {
     writeLogLine(errors, kPgName, call.callSign, answer.trouble);
-    send(Text(kUnavailable) + Text(kLineEnd));
+    send(out, Text(kUnavailable) + Text(kLineEnd), output);
     return kPgDone;
   }
-  send(*answer.reply);
+  send(out, *answer.reply, output);
   return call.level == 0 ? kPgDone : kPgCallAgain;
 }
 

@@ -32,6 +32,15 @@ struct PgCallReading {
 // The arguments after the program's name.
 PgCallReading readPgCall(const std::vector<std::string_view>& arguments);
 
+// How the output reaches the user through the host. LinBPQ turns each CR of
+// a PG program's output into CR LF and passes every other byte to a telnet
+// user as it is, so an FFh has to leave doubled to arrive as itself; FBB
+// doubles FFh for its telnet users itself.
+struct PgOutput {
+  LineEnds lineEnds = LineEnds::kCrLf;
+  bool ffDoubled = false;
+};
+
 // The exit codes the hosts know. Any other (2 and up) makes FBB disconnect
 // the user.
 inline constexpr int kPgDone = 0;       // back to the host's prompt
@@ -45,10 +54,9 @@ inline constexpr int kPgCallAgain = 1;  // the user's next line comes to us
 // without it and end it (the hosts hand each line of a conversation to a
 // shell first). A request korvan leaves no reply for gets the line kUnavailable
 // and the user goes back to the host's prompt; the trouble is on errors.
-// Lines end as lineEnds says (BPQ turns each CR of a PG program's output
-// into CR LF).
+// Everything sent goes in the form output says.
 int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
-                 std::ostream& errors, LineEnds lineEnds = LineEnds::kCrLf);
+                 std::ostream& errors, PgOutput output = {});
 
 // Arguments korvan-pg cannot read (a host set up wrongly): the problem and
 // the usage on errors, kUnavailable to the user, and back to the prompt.

@@ -77,6 +77,27 @@ TEST(AdapterProgramTest, OptionsAreReadFromTheProgramsTable) {
                   options = readProgramOptions(sessionProgram(), {"--no-call"}))
                   .hostPassesFf);
 
+  struct PgCase {
+    std::vector<std::string_view> arguments;
+    LineEnds lineEnds;
+    bool ffDoubled;
+  } pgCases[] = {
+      {{"Q1ABC-0", "0", "0", "0"}, LineEnds::kCrLf, false},
+      {{"--cr", "Q1ABC-0"}, LineEnds::kCr, false},
+      {{"--double-ff", "--cr", "Q1ABC-0"}, LineEnds::kCr, true},
+      {{"--double-ff", "Q1ABC-0", "0", "0", "0", "--cr"},
+       LineEnds::kCrLf,
+       true},
+  };
+  for (const PgCase& c : pgCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    AdapterOptions read = readProgramOptions(pgProgram(), c.arguments);
+    EXPECT_EQ(read.problem, "");
+    PgOutput output = pgOutputOf(read);
+    EXPECT_EQ(output.lineEnds, c.lineEnds);
+    EXPECT_EQ(output.ffDoubled, c.ffDoubled);
+  }
+
   struct Case {
     const AdapterProgram& program;
     std::vector<std::string_view> arguments;

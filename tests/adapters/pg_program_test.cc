@@ -112,14 +112,39 @@ TEST(PgCallTest, WithCrLineEndsEveryLineEndsInCrAlone) {
   answerer.reply = "Q1ABC, Korvan\r\nQ2BBS 1\r\n";
   std::ostringstream listing, hint, errors;
   EXPECT_EQ(answerPgCall({"Q1ABC", 0, {"AT", "U"}}, answerer, listing, errors,
-                         LineEnds::kCr),
+                         {LineEnds::kCr}),
             kPgDone);
   EXPECT_EQ(listing.str(), "Q1ABC, Korvan\rQ2BBS 1\r");
   EXPECT_EQ(
-      answerPgCall({"Q1ABC", 0, {}}, answerer, hint, errors, LineEnds::kCr),
+      answerPgCall({"Q1ABC", 0, {}}, answerer, hint, errors, {LineEnds::kCr}),
       kPgCallAgain);
   EXPECT_EQ(hint.str(), hintText(Conversation::kYes) + "\r");
   EXPECT_EQ(errors.str(), "");
+}
+
+// LinBPQ passes a PG program's FFh to a telnet user as it is, where the
+// user's client would take it for a command: doubled, it arrives as itself.
+// FBB doubles it itself, so by default it goes as it is.
+TEST(PgCallTest, FfGoesDoubledOnlyWhenAsked) {
+  const std::string reply = "Q1ABC \xFFZ\xFF\xFF\r\n";
+  struct Case {
+    PgOutput output;
+    std::string sent;
+  } cases[] = {
+      {{}, reply},
+      {{LineEnds::kCrLf, true}, "Q1ABC \xFF\xFFZ\xFF\xFF\xFF\xFF\r\n"},
+      {{LineEnds::kCr, true}, "Q1ABC \xFF\xFFZ\xFF\xFF\xFF\xFF\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output.ffDoubled);
+    ScriptedAnswerer answerer;
+    answerer.reply = reply;
+    std::ostringstream out, errors;
+    EXPECT_EQ(
+        answerPgCall({"Q1ABC", 0, {"AT"}}, answerer, out, errors, c.output),
+        kPgDone);
+    EXPECT_EQ(out.str(), c.sent);
+  }
 }
 
 }  // namespace

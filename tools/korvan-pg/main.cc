@@ -40,9 +40,8 @@ int run(const std::vector<std::string_view>& commandLine) {
   std::unique_ptr<Answerer> answerer =
       answererIn(bbsDirectoryOf(options, *host.platform().process), *machine,
                  host.platform());
-  LineEnds lineEnds =
-      options.flags.contains("cr") ? LineEnds::kCr : LineEnds::kCrLf;
-  return answerPgCall(*reading.call, *answerer, std::cout, std::cerr, lineEnds);
+  return answerPgCall(*reading.call, *answerer, std::cout, std::cerr,
+                      pgOutputOf(options));
 }
 
 }  // namespace
