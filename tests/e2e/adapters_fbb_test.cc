@@ -1,8 +1,9 @@
-// korvan-mail and korvan-pg under Debian's real FBB (xfbbd, headless): a
-// private message to KORVAN is answered with a message FBB stores, whose
-// body is korvan's reply file byte for byte, and a telnet user typing
-// PG KORVAN AT U receives the listing's lines. Skipped where fbb is not
-// installed.
+// korvan-mail and korvan-pg under Debian's real FBB (xfbbd, headless), set
+// up with the lines docs/fbb.md gives the sysop (its blocks fbb-server,
+// fbb-environment and fbb-pg, the test's places put in): a private message
+// to KORVAN is answered with a message FBB stores, whose body is korvan's
+// reply file byte for byte, and a telnet user typing PG KORVAN AT U
+// receives the listing's lines. Skipped where fbb is not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include "e2e/adapter_bbs.h"
 #include "e2e/running_callbook.h"
 #include "support/fbb_host.h"
+#include "support/guide_blocks.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
+#include "support/white_pages_fixture.h"
 
 namespace korvan {
 namespace {
@@ -43,17 +46,50 @@ class AdaptersUnderFbbTest : public ::testing::Test {
   }
 
   // FBB with korvan-mail as its server KORVAN and korvan-pg as its PG
-  // program korvan.
+  // program korvan, as the guide links and declares them, and xfbbd started
+  // with the guide's environment.
   void startHost(const std::string& importFileName = "mail.in") {
+    const testing::Places places = {{"/var/lib/korvan/bbs", bbs_.path()}};
+    std::vector<std::string> links;
     FbbOptions options;
-    options.configuration = {"server = KORVAN korvan-mail Korvan white pages"};
+    for (const std::string& line : testing::guideLinesWithout(
+             testing::guideBlock("fbb", "fbb-server"), "#")) {
+      if (line.rfind("ln ", 0) == 0) {
+        links.push_back(line);
+      } else {
+        options.configuration.push_back(line);
+      }
+    }
+    links.push_back(testing::guideLine("fbb", "fbb-pg"));
     options.environment = bbs_.directory().environment;
-    options.environment["KORVAN_BBS"] = bbs_.path();
+    for (const std::string& word : testing::wordsOf(testing::withPlaces(
+             testing::guideLine("fbb", "fbb-environment"), places))) {
+      std::size_t equals = word.find('=');
+      if (equals == std::string::npos) break;  // the command
+      options.environment[word.substr(0, equals)] = word.substr(equals + 1);
+    }
     options.importFileName = importFileName;
     host_ = std::make_unique<FbbHost>(fbb_.path() / "fbb", options);
-    host_->linkServer("korvan-mail", builtProgram("korvan-mail"));
-    host_->linkPg("korvan", builtProgram("korvan-pg"));
+    for (const std::string& link : links) linkAsTheGuideDoes(link);
     ASSERT_TRUE(host_->start()) << host_->initialisationLog() << host_->log();
+  }
+
+  // "ln -s /usr/bin/PROGRAM FBB'S-DIRECTORY/NAME", with FBB's server or PG
+  // directory the test's tree's and the program the built one.
+  void linkAsTheGuideDoes(const std::string& line) {
+    std::vector<std::string> words = testing::wordsOf(line);
+    ASSERT_EQ(words.size(), 4u) << line;
+    ASSERT_EQ(words[0] + " " + words[1], "ln -s") << line;
+    const std::string program =
+        std::filesystem::path(words[2]).filename().string();
+    const std::filesystem::path link(words[3]);
+    const std::string directory = link.parent_path().filename().string();
+    if (directory == "server") {
+      host_->linkServer(link.filename().string(), builtProgram(program));
+    } else {
+      ASSERT_EQ(directory, "pg") << line;
+      host_->linkPg(link.filename().string(), builtProgram(program));
+    }
   }
 
   AdapterBbs bbs_;
@@ -318,6 +354,23 @@ TEST_F(AdaptersUnderFbbTest, APgUsersWordsReachFbbsShell) {
             std::string::npos)
       << answer;
   EXPECT_EQ(testing::readFileIfThere(host_->pgDirectory() / "written\r"), "");
+  user->bye();
+}
+
+// FBB doubles each FFh of a PG program's output for its telnet users: the
+// reply's FFh, sent as it is (no --double-ff in the guide's link), arrives
+// as itself.
+TEST_F(AdaptersUnderFbbTest, FfInAPgReplyArrivesAsItself) {
+  writeFile(bbs_.directory().file("WP.DAT"),
+            testing::whitePagesFile(
+                {{'U', 0, "Q1AAA", "Q\xFFZ"}, {'U', 0, "Q1BBB", "Q3BBS"}}));
+  const std::string reply = bbs_.korvanReply("<Q1ABC> *AT");
+  ASSERT_NE(reply.find("Q\xFFZ"), std::string::npos) << reply;
+  startHost();
+  std::unique_ptr<FbbUser> user = host_->login("Q1ABC");
+  ASSERT_NE(user, nullptr) << host_->log();
+  std::string answer = user->command("PG KORVAN AT");
+  EXPECT_NE(answer.find(reply), std::string::npos) << answer;
   user->bye();
 }
 

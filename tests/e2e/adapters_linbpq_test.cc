@@ -7,6 +7,7 @@
 // lines and tells of a user who has gone with a line of text. Skipped where
 // LinBPQ or systemd-socket-activate cannot be run.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
 #include "e2e/session_service_posix.h"
+#include "support/guide_blocks.h"
 #include "support/linbpq_host.h"
 #include "support/log_lines.h"
 #include "support/program_runner.h"
@@ -37,30 +39,141 @@ using testing::TempDir;
 const std::string kHintLine = hintText(Conversation::kYes) + "\r\n";
 const std::string kBackAtNode = "Returned to Node BPQNOD:Q1BPQ\r\n";
 
+// The guide's place of the BBS directory and the session's port.
+constexpr const char* kGuideBbs = "/var/lib/korvan/bbs";
+constexpr const char* kGuidePort = "8011";
+
+// korvan-session serving the application KORVAN as docs/bpq.md starts it:
+// by its --listen line (on a port the system picks) or by its inetd line
+// (under systemd-socket-activate, as inetd would run it).
+enum class GuideListener { kListen, kInetd };
+
+class GuideSessions {
+ public:
+  ~GuideSessions() {
+    if (listening_ && listening_->running()) {
+      listening_->signal(SIGTERM);
+      listening_->wait();
+    }
+  }
+
+  void start(GuideListener listener, const std::string& bbs) {
+    const testing::Places places = {{kGuideBbs, bbs}};
+    if (listener == GuideListener::kInetd) {
+      std::vector<std::string> fields = testing::wordsOf(
+          testing::withPlaces(testing::guideLine("bpq", "bpq-inetd"), places));
+      ASSERT_GT(fields.size(), 7u);
+      EXPECT_EQ(fields[0], std::string("127.0.0.1:") + kGuidePort);
+      EXPECT_EQ(fields[1] + " " + fields[2] + " " + fields[3],
+                "stream tcp nowait");
+      ASSERT_EQ(fields[5], "/usr/bin/korvan-session");
+      ASSERT_EQ(fields[6], "korvan-session");
+      ASSERT_TRUE(inetd_.start(
+          bbs, std::vector<std::string>(fields.begin() + 7, fields.end())))
+          << inetd_.standardError();
+      port_ = inetd_.port();
+      return;
+    }
+    std::vector<std::string> words = testing::wordsOf(
+        testing::withPlaces(testing::guideLine("bpq", "bpq-listen"), places));
+    ASSERT_GT(words.size(), 2u);
+    ASSERT_EQ(words[0], "korvan-session");
+    ASSERT_EQ(words[1] + " " + words[2], std::string("--listen ") + kGuidePort);
+    words[2] = "0";  // the system picks the port
+    std::vector<std::string> command = testing::commandLine(
+        builtProgram("korvan-session"),
+        std::vector<std::string>(words.begin() + 1, words.end()));
+    listening_ = std::make_unique<testing::BackgroundProgram>(
+        command[0],
+        std::vector<std::string>(command.begin() + 1, command.end()),
+        testing::ProgramOptions{});
+    ASSERT_TRUE(listening_->waitForError("\n", 1))
+        << listening_->standardError();
+    const std::string told =
+        testing::withoutTimeStamps(listening_->standardError());
+    ASSERT_EQ(told.rfind(kListening, 0), 0u) << told;
+    port_ = std::stoi(told.substr(kListening.size()));
+  }
+
+  int port() const { return port_; }
+
+  // Every session has ended and none told of trouble.
+  void expectQuietEnd() {
+    if (listening_) {
+      EXPECT_EQ(testing::withoutTimeStamps(listening_->standardError()),
+                std::string(kListening) + std::to_string(port_) + "\n");
+      return;
+    }
+    EXPECT_TRUE(inetd_.sessionsEnd());
+    EXPECT_EQ(inetd_.standardError().find("korvan-session:"), std::string::npos)
+        << inetd_.standardError();
+  }
+
+ private:
+  static constexpr std::string_view kListening =
+      "korvan-session: listening on port ";
+  SessionService inetd_;
+  std::unique_ptr<testing::BackgroundProgram> listening_;
+  int port_ = 0;
+};
+
+// The guide's bpq32.cfg lines for the application, its CMDPORT the port
+// the session listens on here; the test's own ports and applications after
+// them.
+LinbpqOptions guideApplication(int korvanPort,
+                               const std::vector<int>& morePorts,
+                               const std::vector<std::string>& more) {
+  LinbpqOptions options;
+  for (const std::string& line : testing::guideLinesWithout(
+           testing::guideBlock("bpq", "bpq-application"), ";")) {
+    if (line.rfind("CMDPORT=", 0) == 0) {
+      for (const std::string& port :
+           testing::wordsOf(line.substr(std::string("CMDPORT=").size()))) {
+        EXPECT_EQ(port, kGuidePort) << line;
+        options.commandPorts.push_back(korvanPort);
+      }
+    } else {
+      options.applications.push_back(line);
+    }
+  }
+  EXPECT_EQ(options.commandPorts.size(), 1u);
+  EXPECT_EQ(options.applications.size(), 1u);
+  options.commandPorts.insert(options.commandPorts.end(), morePorts.begin(),
+                              morePorts.end());
+  options.applications.insert(options.applications.end(), more.begin(),
+                              more.end());
+  options.pgList = testing::guideBlock("bpq", "bpq-pglist");
+  return options;
+}
+
 // PG/korvan as docs/bpq.md gives it, for this test's programs and BBS
 // directory.
 std::string pgWrapper(const std::string& bbsDirectory) {
-  return "#!/bin/sh\n"
-         "exec " +
-         builtProgram("korvan-pg") + " --bbs " + bbsDirectory +
-         " --cr \"$@\" 2>>korvan-pg.log\n";
+  std::string script;
+  for (const std::string& line : testing::guideBlock("bpq", "bpq-pg-wrapper")) {
+    script += line + "\n";
+  }
+  return testing::withPlaces(script,
+                             {{"/usr/bin/korvan-pg", builtProgram("korvan-pg")},
+                              {kGuideBbs, bbsDirectory}});
 }
 
 class AdaptersUnderLinbpqTest : public ::testing::Test {
  protected:
+  explicit AdaptersUnderLinbpqTest(
+      GuideListener listener = GuideListener::kListen)
+      : listener_(listener) {}
+
   void SetUp() override {
     if (auto reason = LinbpqHost::unavailable()) GTEST_SKIP() << *reason;
     if (!SessionService::installed()) {
       GTEST_SKIP() << SessionService::kSocketActivate
                    << " is not installed (Debian's systemd)";
     }
-    ASSERT_TRUE(trans_.start(bbs_.path(), {"--cr"})) << trans_.standardError();
+    ASSERT_NO_FATAL_FAILURE(trans_.start(listener_, bbs_.path()));
     ASSERT_TRUE(plain_.start(bbs_.path())) << plain_.standardError();
-    LinbpqOptions options;
-    options.commandPorts = {trans_.port(), plain_.port()};
-    options.applications = {"APPLICATION 2,KORVAN,C 1 HOST 0 TRANS S",
-                            "APPLICATION 3,KPLAIN,C 1 HOST 1 S"};
-    options.pgList = {"KORVAN,korvan,Korvan white pages"};
+    LinbpqOptions options = guideApplication(
+        trans_.port(), {plain_.port()}, {"APPLICATION 3,KPLAIN,C 1 HOST 1 S"});
     host_ = std::make_unique<LinbpqHost>(bpq_.path() / "bpq", options);
     host_->writePg("korvan", pgWrapper(bbs_.path()));
     ASSERT_TRUE(host_->start()) << host_->log();
@@ -97,29 +210,43 @@ class AdaptersUnderLinbpqTest : public ::testing::Test {
     EXPECT_EQ(user.send(line, answer), answer) << user.session().pending();
   }
 
+  // Users at the node, with and without an SSID, in the application.
+  void usersGetKorvansReplyBytes() {
+    for (const LinbpqLogin& login :
+         {LinbpqHost::kNodeUser, LinbpqHost::kSsidUser}) {
+      SCOPED_TRACE(login.callSign);
+      const std::string call(login.callSign.substr(0, 5));
+      std::unique_ptr<LinbpqUser> user = inApplication(login, "KORVAN");
+      ASSERT_NE(user, nullptr);
+      expectAnswer(*user, "AT U", bbs_.korvanReply("<" + call + "> *AT U"));
+      expectAnswer(*user, "to", bbs_.korvanReply("<" + call + "> *TO"));
+      expectAnswer(*user, "B", kBackAtNode);
+      EXPECT_FALSE(user->send("BYE", "Disconnected").empty());
+    }
+    trans_.expectQuietEnd();
+    EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+  }
+
+  const GuideListener listener_;
   AdapterBbs bbs_;
   TempDir bpq_;
-  SessionService trans_;
+  GuideSessions trans_;
   SessionService plain_;
   std::unique_ptr<LinbpqHost> host_;
 };
 
+// The same, the session started by the guide's inetd line.
+class InetdUnderLinbpqTest : public AdaptersUnderLinbpqTest {
+ protected:
+  InetdUnderLinbpqTest() : AdaptersUnderLinbpqTest(GuideListener::kInetd) {}
+};
+
 TEST_F(AdaptersUnderLinbpqTest, TheApplicationAnswersWithKorvansReplyBytes) {
-  for (const LinbpqLogin& login :
-       {LinbpqHost::kNodeUser, LinbpqHost::kSsidUser}) {
-    SCOPED_TRACE(login.callSign);
-    const std::string call(login.callSign.substr(0, 5));
-    std::unique_ptr<LinbpqUser> user = inApplication(login, "KORVAN");
-    ASSERT_NE(user, nullptr);
-    expectAnswer(*user, "AT U", bbs_.korvanReply("<" + call + "> *AT U"));
-    expectAnswer(*user, "to", bbs_.korvanReply("<" + call + "> *TO"));
-    expectAnswer(*user, "B", kBackAtNode);
-    EXPECT_FALSE(user->send("BYE", "Disconnected").empty());
-  }
-  EXPECT_TRUE(trans_.sessionsEnd());
-  EXPECT_EQ(trans_.standardError().find("korvan-session:"), std::string::npos)
-      << trans_.standardError();
-  EXPECT_EQ(bbs_.files(), AdapterBbs::kFiles());
+  usersGetKorvansReplyBytes();
+}
+
+TEST_F(InetdUnderLinbpqTest, TheApplicationAnswersWithKorvansReplyBytes) {
+  usersGetKorvansReplyBytes();
 }
 
 // A WP.DAT made by hand may hold any byte. In TRANS mode LinBPQ passes
@@ -222,6 +349,35 @@ TEST_F(AdaptersUnderLinbpqTest, PgKorvansMessagesGoToTheLogNotTheUser) {
             0u)
       << log;
   EXPECT_NE(log.find("/missing"), std::string::npos) << log;
+}
+
+// LinBPQ passes a PG program's output to a telnet user as it is, each CR
+// made CR LF: an FFh sent alone would start a telnet command at the user's
+// client. The guide's wrapper gives --double-ff, and it arrives as itself.
+TEST_F(AdaptersUnderLinbpqTest, FfInAPgReplyArrivesAsItself) {
+  testing::writeFile(bbs_.directory().file("WP.DAT"),
+                     testing::whitePagesFile({{'U', 0, "Q1AAA", "Q\xFFZ"},
+                                              {'U', 0, "Q1BBB", "Q3BBS"}}));
+  const std::string reply = bbs_.korvanReply("<Q1GHI> *AT");
+  ASSERT_NE(reply.find("Q\xFFZ"), std::string::npos) << reply;
+  std::unique_ptr<LinbpqUser> user = atBbs();
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->command("PG KORVAN AT"),
+            reply + std::string(LinbpqUser::kBbsPrompt));
+}
+
+// What docs/bpq.md says of LinBPQ's copy of the words after "PG KORVAN ":
+// up to 8 bytes arrive whole; 9 lose their last 9 bytes and arrive as no
+// words at all, which get the hint and a conversation.
+TEST_F(AdaptersUnderLinbpqTest,
+       TheWordsAfterPgKorvanArriveWholeUpToEightBytes) {
+  const std::string prompt(LinbpqUser::kBbsPrompt);
+  std::unique_ptr<LinbpqUser> user = atBbs();
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->command("PG KORVAN WP TO U"),
+            bbs_.korvanReply("<Q1GHI> *TO U") + prompt);
+  expectAnswer(*user, "PG KORVAN WP  TO  U", kHintLine);
+  expectAnswer(*user, "B", prompt);
 }
 
 }  // namespace

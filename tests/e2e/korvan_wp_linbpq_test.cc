@@ -2,7 +2,8 @@
 // user sets (NAME, HOMEBBS) and from a WP Update bulletin the user sends;
 // korvan-wp import --from bpq turns that file into white pages, and korvan's
 // listings of them hold what was fed in. Skipped where LinBPQ cannot be run
-// (KORVAN_LINBPQ, see support/linbpq_host.h).
+// (KORVAN_LINBPQ, see support/linbpq_host.h). The import is the one
+// docs/bpq.md puts in the BBS user's crontab.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
+#include "support/guide_blocks.h"
 #include "support/linbpq_host.h"
 
 namespace korvan {
@@ -94,10 +96,17 @@ TEST(KorvanWpLinbpqTest, WhitePagesLinbpqWritesItselfAreListed) {
   EXPECT_EQ(host.whitePages().rfind("R0 : \n{\n  c = \"\";", 0), 0u)
       << host.whitePages();
 
-  // Read where LinBPQ keeps it, as a path unit's service would.
-  ProgramResult import = bbs.run(
-      "korvan-wp", {"import", "--from", "bpq", "--as-of", today("%Y-%m-%d"),
-                    "-o", "WP.DAT", host.whitePagesFile().string()});
+  // Read where LinBPQ keeps it, by the import line of the guide's crontab
+  // (its places the test's), as cron would run it.
+  std::vector<std::string> cronLine = testing::wordsOf(
+      testing::withPlaces(testing::guideLine("bpq", "bpq-import-crontab"),
+                          {{"/home/bbs/linbpq", host.root().string()},
+                           {"/var/lib/korvan/bbs", bbs.path().string()}}));
+  ASSERT_GT(cronLine.size(), 6u);
+  ASSERT_EQ(cronLine[5], "/usr/bin/korvan-wp");
+  ProgramResult import =
+      bbs.run("korvan-wp",
+              std::vector<std::string>(cronLine.begin() + 6, cronLine.end()));
   ASSERT_EQ(import.exitCode, 0) << import.standardError;
   EXPECT_EQ(import.standardError,
             "korvan-wp: import: read 5, kept 5 (0 stale), left out 0\n");

@@ -37,6 +37,11 @@
 //   mail.in, a telnet user's record when the user has disconnected. Nothing
 //   waits for housekeeping or for the shutdown. A call ending in a digit
 //   gets no record.
+// - A PG program runs by a shell as "cd <pg> ; <program> CALL LEVEL FLAGS
+//   RECORD words </dev/null >file", the user's words pasted in: a user's
+//   '|' or '>' is the shell's. From level 1 on the user's line keeps its
+//   CR, so a file the user names ends in one. FBB doubles each FFh of the
+//   output for a telnet user.
 // - xfbbd's console (xfbbC, where the FM command would import a file)
 //   listens on every address, and neither its options nor fbb.conf move it
 //   to loopback: the tests never open it.

@@ -22,6 +22,12 @@
 // - A telnet user is asked "user:" and "password:", then gets "Connected to
 //   Q1BPQ's Telnet Server" and the node, or the BBS for a user whose entry
 //   names it. A new user of the BBS is asked for a name first.
+// - A PG program runs as /bin/sh -c "<tree>/PG/<program> CALL LEVEL 0 0
+//   words", the user's words pasted in with only ';' taken out: a user's
+//   '|' or '>' is the shell's. Of the words after "PG KORVAN " up to 8
+//   bytes arrive whole; a longer text loses its last 9 (with another name,
+//   another count). The program's output reaches a telnet user as it is,
+//   each CR made CR LF, an FFh too.
 #ifndef KORVAN_TESTS_SUPPORT_LINBPQ_HOST_H_
 #define KORVAN_TESTS_SUPPORT_LINBPQ_HOST_H_
 
