@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/tool_services/resident_server.h"
+
 namespace korvan {
 namespace {
 
@@ -10,10 +12,10 @@ constexpr std::string_view kUsage =
     "--db FILE\n"
     "       korvan-callbook --help | --version\n";
 
-constexpr std::string_view kHelp = R"(
+constexpr std::string_view kHelpStart = R"(
 Serves a database of call signs and names to korvan, which then calls the
 user by name in its listing and information replies. It loads FILE, then
-answers on a Unix-domain socket in the foreground until SIGTERM or SIGINT.
+answers korvan's calls in the foreground until it is stopped (below).
 
 Options:
   --db FILE       the database to serve (required)
@@ -46,25 +48,12 @@ Formats:
   ones, is not served (without --force): the program does not start, and a
   reload keeps the database it had.
 
-Socket:
-  $XDG_RUNTIME_DIR/korvan/mux-HH when XDG_RUNTIME_DIR holds an absolute
-  path, else /tmp/korvan-<uid>/mux-HH; HH is the id in upper-case
-  hexadecimal. The directory is created mode 0700; a directory that is a
-  link, belongs to another user or is writable by group or others is
-  refused, and so is korvan: run the callbook as the user korvan runs as,
-  with the same XDG_RUNTIME_DIR. A stale socket is removed; while another
-  program answers on the socket this one refuses to start, before it loads
-  FILE. Each caller gets one second for its call.
+)";
 
-Signals:
-  SIGHUP           load FILE again; the old database serves until the new
-                   one is loaded, and stays when FILE cannot be read or is
-                   not served
-  SIGTERM, SIGINT  remove the socket and stop
-
-Exit status: 0 after SIGTERM or SIGINT, 1 when it cannot start (another
-program serving the id, refused socket, unreadable or unfit database), 2 for
-a usage error.
+constexpr std::string_view kHelpEnd = R"(
+Exit status: 0 once stopped, 1 when it cannot start (another program
+serving the id, a place for callers it cannot trust, unreadable or unfit
+database), 2 for a usage error.
 )";
 
 ResidentArguments usageError(std::string problem) {
@@ -149,6 +138,9 @@ ResidentArguments parseResidentArguments(
 
 std::string_view residentUsage() { return kUsage; }
 
-std::string_view residentHelp() { return kHelp; }
+std::string residentHelp() {
+  return std::string(kHelpStart) + std::string(residentServerHelp()) +
+         std::string(kHelpEnd);
+}
 
 }  // namespace korvan

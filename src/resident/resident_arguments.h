@@ -38,7 +38,7 @@ ResidentArguments parseResidentArguments(
 // The usage lines, printed with a usage error and before the help text.
 std::string_view residentUsage();
 // The help text that follows the usage lines.
-std::string_view residentHelp();
+std::string residentHelp();
 
 }  // namespace korvan
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
+
 namespace korvan {
 namespace {
 
@@ -95,6 +97,25 @@ TEST(ResidentArgumentsTest, OtherCommandLinesGiveTheirActionOrTheirFault) {
     EXPECT_EQ(actionName(parsed.action), actionName(c.action));
     EXPECT_EQ(parsed.problem, c.problem);
   }
+}
+
+// The help tells how this host's sysop reaches, stops and reloads the
+// callbook: the Unix socket and signals, or on Windows the named pipe and
+// the console's Ctrl-C and Ctrl-Break; the rest is alike.
+TEST(ResidentArgumentsTest, TheHelpTellsThisHostsPlaceAndStops) {
+  std::string help = residentHelp();
+  bool windows = hostHasDrives();
+  for (const char* posixWord : {"Socket:", "SIGHUP", "XDG_RUNTIME_DIR"}) {
+    EXPECT_EQ(help.find(posixWord) == std::string::npos, windows) << posixWord;
+  }
+  for (const char* windowsWord :
+       {"Pipe:", "\\\\.\\pipe\\korvan-", "Ctrl-Break"}) {
+    EXPECT_EQ(help.find(windowsWord) == std::string::npos, !windows)
+        << windowsWord;
+  }
+  EXPECT_NE(help.find("Formats:"), std::string::npos);
+  EXPECT_NE(help.find("Exit status: 0 once stopped"), std::string::npos);
+  EXPECT_EQ(help.find("\n\n\n"), std::string::npos) << help;
 }
 
 }  // namespace

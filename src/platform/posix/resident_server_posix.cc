@@ -337,4 +337,23 @@ std::string ResidentServerPosix::serve(Multiplex& handler,
   }
 }
 
+std::string_view residentServerHelp() {
+  return R"(Socket:
+  $XDG_RUNTIME_DIR/korvan/mux-HH when XDG_RUNTIME_DIR holds an absolute
+  path, else /tmp/korvan-<uid>/mux-HH; HH is the id in upper-case
+  hexadecimal. The directory is created mode 0700; a directory that is a
+  link, belongs to another user or is writable by group or others is
+  refused, and so is korvan: run the callbook as the user korvan runs as,
+  with the same XDG_RUNTIME_DIR. A stale socket is removed; while another
+  program answers on the socket this one refuses to start, before it loads
+  FILE. Each caller gets one second for its call.
+
+Signals:
+  SIGHUP           load FILE again; the old database serves until the new
+                   one is loaded, and stays when FILE cannot be read or is
+                   not served
+  SIGTERM, SIGINT  remove the socket and stop
+)";
+}
+
 }  // namespace korvan

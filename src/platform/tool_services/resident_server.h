@@ -61,6 +61,12 @@ class ResidentServer {
                             const std::function<void()>& reload) = 0;
 };
 
+// What korvan-callbook's help tells of this host's server: how it is
+// reached, who may call it, and how the sysop stops it or has it load the
+// database again. "Socket:" or "Pipe:" and "Signals:" or "Console:", each a
+// heading and its lines, a blank line between them.
+std::string_view residentServerHelp();
+
 // The signal that stops a server as its log names it: "SIGTERM", "SIGINT",
 // else "signal N".
 std::string stopSignalName(int signal);

@@ -280,4 +280,22 @@ std::string ResidentServerWin32::serve(Multiplex& handler,
   return stopSignalName(stopSignal);
 }
 
+std::string_view residentServerHelp() {
+  return R"(Pipe:
+  \\.\pipe\korvan-<SID>-mux-HH, where SID is the user's security id and
+  HH the id in upper-case hexadecimal. The pipe is open to this user alone,
+  and korvan trusts a pipe only when it belongs to the same user: run the
+  callbook as the user the BBS runs as. While another program serves the
+  pipe this one refuses to start, before it loads FILE. Each caller gets
+  one second for its call.
+
+Console:
+  Ctrl-Break       load FILE again; the old database serves until the new
+                   one is loaded, and stays when FILE cannot be read or is
+                   not served
+  Ctrl-C, closing the window, logging off
+                   stop
+)";
+}
+
 }  // namespace korvan
