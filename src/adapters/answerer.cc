@@ -74,6 +74,14 @@ Text noReplyTrouble(const Request& request, std::string_view korvanSaid) {
   return unavailableTrouble(text);
 }
 
+Text failedRunTrouble(const Request& request, std::string_view korvanSaid) {
+  Text text = "korvan's reply to ";
+  text.append(requestWords(request))
+      .append(" is not sent, as its run ended in an error: ")
+      .append(korvanSaid);
+  return unavailableTrouble(text);
+}
+
 bool ReplyNames::isReplyFile(std::string_view fileName) {
   auto digits = [&fileName] {
     std::size_t count = 0;
@@ -103,11 +111,14 @@ Answer KorvanAnswerer::answer(std::string_view callSign,
   Platform platform = platform_;
   platform.console = &console;
   if (removedOnStop_) removeOnStop(replyFile);
-  runKorvan(platform, requestLineFor(name, callSign, request));
+  int failure = runKorvan(platform, requestLineFor(name, callSign, request));
   Answer answer{takeReplyFile(replyFile), {}};
   if (removedOnStop_) removeOnStop({});
   if (!answer.reply) {
     answer.trouble = noReplyTrouble(request, console.lines());
+  } else if (failure != 0) {
+    answer.reply.reset();
+    answer.trouble = failedRunTrouble(request, console.lines());
   }
   return answer;
 }

@@ -40,6 +40,9 @@ inline constexpr std::string_view kUnavailable =
 // the user): what was asked and what korvan's console said (its console
 // line, else a pointer to ERROR.LOG), with unavailableTrouble's ending.
 Text noReplyTrouble(const Request& request, std::string_view korvanSaid);
+// The same for a run that left a reply file but ended in an error (a disk
+// full as it wrote): the reply, maybe cut short, is not sent.
+Text failedRunTrouble(const Request& request, std::string_view korvanSaid);
 // A problem that keeps every request from an answer, for the sysop's log:
 // the problem, that users are told, and where to look: korvan --check.
 Text unavailableTrouble(std::string_view problem);
@@ -62,7 +65,9 @@ class ReplyNames {
 };
 
 // Runs korvan's run cycle in this process, in the current directory (the
-// BBS directory), and takes its reply file: read, then removed. A signal
+// BBS directory), and takes its reply file: read, then removed; a run that
+// ended in the error trap (its console's "Execution Error") has no reply,
+// as what it left may be cut short (a full disk). A signal
 // that stops the program meanwhile removes the reply file too, and before
 // the first request the reply files that adapters left behind more than a
 // minute ago (killed outright) are removed. What the run

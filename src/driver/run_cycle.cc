@@ -69,12 +69,12 @@ void performRun(Run& run, std::string_view commandTail) {
 
 }  // namespace
 
-void runKorvan(Platform& platform, std::string_view commandTail) {
+int runKorvan(Platform& platform, std::string_view commandTail) {
   Run run(platform);
   int failure = 0;
   try {
     performRun(run, commandTail);
-    return;
+    return 0;
   } catch (const RunError& error) {
     failure = error.number();
   } catch (const std::bad_alloc&) {
@@ -83,6 +83,7 @@ void runKorvan(Platform& platform, std::string_view commandTail) {
   handleTrappedFailure(
       failure, TrapScene{*platform.console, run.files,
                          run.values.lastFileOpened, run.values.savedCursor});
+  return failure;
 }
 
 }  // namespace korvan

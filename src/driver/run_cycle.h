@@ -10,7 +10,10 @@
 
 namespace korvan {
 
-void runKorvan(Platform& platform, std::string_view commandTail);
+// The error number of the failure the trap reported on the console, 0 for
+// a run that ended without one: a reply file that such a run left may be
+// cut short (a full disk), which an adapter must not send as whole.
+int runKorvan(Platform& platform, std::string_view commandTail);
 
 }  // namespace korvan
 

@@ -9,6 +9,8 @@
 #include "platform/platform.h"
 #include "platform/tool_services/host_access.h"
 #include "support/clocked_callbook.h"
+#include "support/fault_injection.h"
+#include "support/host_calls.h"
 #include "support/program_runner.h"
 #include "support/recording_console.h"
 #include "support/temp_dir.h"
@@ -17,7 +19,10 @@
 namespace korvan {
 namespace {
 
+using testing::FailCall;
 using testing::fileExists;
+using testing::kDiskFullFault;
+using testing::kWriteCall;
 using testing::readFile;
 using testing::RecordingConsole;
 using testing::TempDir;
@@ -154,6 +159,37 @@ TEST_F(KorvanAnswererTest, NoReplyFileIsNoReplyAndKorvansWordsTheTrouble) {
     EXPECT_EQ(answer.trouble.find_first_of("\r\n\a\x1b"), std::string::npos);
     EXPECT_EQ(console_.record(), "");
   }
+}
+
+// The disk fills as korvan writes the reply: the run reports error 61 on
+// its console and leaves what it wrote, cut short. None of it is sent, the
+// trouble says why, and once there is room the whole reply goes again.
+TEST_F(KorvanAnswererTest, AReplyCutShortByAFullDiskIsNotSent) {
+  writeBbs("Q9ZZZ sysop note");
+  const std::string whole = replyOfTheRunCycle("<Q9ZZZ> *AT U");
+  KorvanAnswerer answerer(platform_, 77);
+  std::size_t cut = 0;
+  for (int use = 1; use <= 3; ++use) {
+    SCOPED_TRACE(use);
+    Answer answer;
+    {
+      FailCall<kWriteCall> full(use, kDiskFullFault, /*failures=*/1);
+      answer = answerer.answer("Q9ZZZ", {"AT", "U"});
+      if (full.failed() == 0) break;  // the whole reply took fewer writes
+    }
+    ++cut;
+    EXPECT_FALSE(answer.reply);
+    EXPECT_EQ(answer.trouble,
+              "korvan's reply to AT U is not sent, as its run ended in an "
+              "error: Execution Error # 61  Disk full; users are told the "
+              "service is not available (korvan --check in the BBS "
+              "directory tells what to mend)");
+    std::filesystem::remove(dir_.file("ERROR.LOG"));
+    EXPECT_EQ(filesInBbs(), (std::vector<std::string>{"KORVAN.CFG", "WP.DAT"}))
+        << "the reply file goes";
+  }
+  EXPECT_GE(cut, 2u) << "a reply cut after its first write was tried";
+  EXPECT_EQ(answerer.answer("Q9ZZZ", {"AT", "U"}).reply, Text(whole));
 }
 
 TEST_F(KorvanAnswererTest, ABbsDirectoryThatCannotBeEnteredAnswersNothing) {
