@@ -10,6 +10,7 @@
 
 #include "driver/help_reply.h"
 #include "driver/signature.h"
+#include "support/listing_layout.h"
 
 namespace korvan::testing {
 
@@ -54,21 +55,13 @@ inline std::string listingReply(const Tallies& tallies,
                                 const std::string& callSign,
                                 const std::string& commandWord,
                                 const std::string& argument = "") {
-  std::string text;
-  int column = 0;
+  std::vector<std::string> entries;
   for (const auto& [key, tally] : tallies) {
-    std::string cell = (key + "       ").substr(0, 7);
-    cell += std::to_string(tally);
-    cell += "       ";
-    text += cell.substr(0, 13);
-    if (++column == 6) {
-      text += kCrLf;
-      column = 0;
-    }
+    entries.push_back(listingKey(key) + std::to_string(tally));
   }
-  text += kCrLf;
-  return text + summaryLine(callSign, static_cast<int>(tallies.size()),
-                            commandWord, argument);
+  return listingTable(entries) + summaryLine(callSign,
+                                             static_cast<int>(tallies.size()),
+                                             commandWord, argument);
 }
 
 // One ERROR.LOG entry, written out independently of the log writer; a

@@ -15,6 +15,7 @@
 #include "driver/signature.h"
 #include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
+#include "support/listing_layout.h"
 #include "support/program_runner.h"
 
 namespace korvan {
@@ -286,14 +287,19 @@ Listing listingOf(const std::string& reply, const std::string& summaryStart) {
   if (summary == std::string::npos) return listing;
   listing.found = std::stoul(reply.substr(summary + summaryStart.size()));
   const std::size_t n = listing.found;
-  if (summary != 13 * n + 2 * (n / 6 + 1)) return listing;
+  using namespace testing;
+  const std::size_t lineEnd = std::string(kListingLineEnd).size();
+  if (summary !=
+      kListingCellWidth * n + lineEnd * (n / kListingCellsPerLine + 1)) {
+    return listing;
+  }
   std::size_t at = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    std::string cell = reply.substr(at, 13);
-    listing.keys.push_back(cell.substr(0, 7));
-    listing.tallies.push_back(std::stol(cell.substr(7)));
-    at += 13;
-    if (i % 6 == 5) at += 2;
+    std::string cell = reply.substr(at, kListingCellWidth);
+    listing.keys.push_back(cell.substr(0, kListingKeyWidth));
+    listing.tallies.push_back(std::stol(cell.substr(kListingKeyWidth)));
+    at += kListingCellWidth;
+    if (i % kListingCellsPerLine == kListingCellsPerLine - 1) at += lineEnd;
   }
   listing.wellFormed = true;
   return listing;

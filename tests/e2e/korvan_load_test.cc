@@ -15,6 +15,7 @@
 
 #include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
+#include "support/listing_layout.h"
 #include "support/program_runner.h"
 #include "support/white_pages_fixture.h"
 
@@ -57,13 +58,12 @@ std::string busyWhitePagesFile() {
 // The listing every run that succeeds must leave: one full line of six
 // cells, the empty line after it, the summary line and the sysop note.
 std::string expectedListing(const std::string& callSign) {
-  std::string table;
+  std::vector<std::string> entries;
   for (const std::string& address : kAddresses) {
-    std::string entry =
-        address + std::string("  ").append(std::to_string(kRecordsPerAddress));
-    table += entry + std::string(13 - entry.size(), ' ');
+    entries.push_back(testing::listingKey(address) +
+                      std::to_string(kRecordsPerAddress));
   }
-  return table + kCrLf + kCrLf + summaryLine(callSign, 6, "AT", "") +
+  return testing::listingTable(entries) + summaryLine(callSign, 6, "AT", "") +
          "Net at 8" + kCrLf;
 }
 

@@ -13,6 +13,7 @@
 #include "e2e/bbs_directory.h"
 #include "e2e/bbs_files.h"
 #include "e2e/wp_sample_text.h"
+#include "support/listing_layout.h"
 #include "support/program_runner.h"
 
 namespace korvan {
@@ -178,22 +179,14 @@ std::string expectedAtListing(const std::string& file,
     if (static_cast<unsigned char>(record[3]) > 33) continue;
     std::size_t length =
         std::min<std::size_t>(static_cast<unsigned char>(record[16]), 10);
-    std::string key = (record.substr(17, length) + "       ").substr(0, 7);
-    if (key != "       ") ++tallies[key];
+    std::string key = testing::listingKey(record.substr(17, length));
+    if (key != testing::listingKey("")) ++tallies[key];
   }
-  std::string listing;
-  int column = 0;
+  std::vector<std::string> entries;
   for (const auto& [key, tally] : tallies) {
-    std::string entry = key + std::to_string(tally);
-    listing +=
-        entry + std::string(13 - std::min<std::size_t>(13, entry.size()), ' ');
-    if (++column == 6) {
-      listing += kCrLf;
-      column = 0;
-    }
+    entries.push_back(key + std::to_string(tally));
   }
-  listing += kCrLf;
-  return listing + callSign + ", Korvan Found  " +
+  return testing::listingTable(entries) + callSign + ", Korvan Found  " +
          std::to_string(tallies.size()) + "  current AT addresses as listed " +
          kCrLf;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/bbs_files.h"
+#include "support/listing_layout.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -29,9 +30,9 @@ using testing::TempDir;
 const std::string kExamples = std::string(KORVAN_SOURCE_DIR) + "/examples";
 const std::string kSampleBbs = kExamples + "/bbs";
 // The listing's layout read independently of the search's own constants.
-constexpr std::size_t kKeyWidth = 7;
-constexpr std::size_t kCellWidth = 13;
-constexpr std::size_t kCellsPerLine = 6;
+constexpr std::size_t kKeyWidth = testing::kListingKeyWidth;
+constexpr std::size_t kCellWidth = testing::kListingCellWidth;
+constexpr std::size_t kCellsPerLine = testing::kListingCellsPerLine;
 constexpr int kHighestCurrentStatus = 33;
 
 // The fields of one line of the text form; the sample writes every value

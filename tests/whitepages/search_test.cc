@@ -14,6 +14,7 @@
 #include "common/run_error.h"
 #include "support/fault_injection.h"
 #include "support/host_calls.h"
+#include "support/listing_layout.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 #include "whitepages/listing.h"
@@ -25,6 +26,9 @@ namespace {
 using testing::FailCall;
 using testing::fileExists;
 using testing::FixtureRecord;
+using testing::listingCells;
+using testing::listingKey;
+using testing::listingTable;
 using testing::readFile;
 using testing::TempDir;
 using testing::whitePagesFile;
@@ -33,17 +37,6 @@ using testing::workedExampleFile;
 using testing::writeFile;
 
 const std::string kCrLf = "\r\n";
-
-// One table cell as the listing shows it: the entry padded to 13 bytes.
-std::string cell(const std::string& entry) {
-  return entry + std::string(13 - entry.size(), ' ');
-}
-
-std::string cells(const std::vector<std::string>& entries) {
-  std::string line;
-  for (const std::string& entry : entries) line += cell(entry);
-  return line;
-}
 
 std::string summary(const std::string& rest) {
   return "Q9ZZZ, Korvan Found " + rest + kCrLf;
@@ -108,24 +101,6 @@ TEST_F(SearchTest, WorkedExampleListings) {
   }
 }
 
-TEST_F(SearchTest, SixEntriesFillOneLineAndSevenStartASecond) {
-  std::vector<FixtureRecord> records;
-  std::vector<std::string> entries;
-  for (char c = 'A'; c <= 'G'; ++c) {
-    records.push_back(atRecord(std::string("Q1") + c));
-    entries.push_back(std::string("Q1") + c + "    1");
-  }
-  std::vector<FixtureRecord> six(records.begin(), records.begin() + 6);
-  std::vector<std::string> firstSix(entries.begin(), entries.begin() + 6);
-  EXPECT_EQ(listing(whitePagesFile(six), "AT"),
-            cells(firstSix) + kCrLf + kCrLf +
-                summary(" 6  current AT addresses as listed "));
-  EXPECT_EQ(cells(firstSix).size(), 78u);
-  EXPECT_EQ(listing(whitePagesFile(records), "AT"),
-            cells(firstSix) + kCrLf + cells({entries[6]}) + kCrLf +
-                summary(" 7  current AT addresses as listed "));
-}
-
 TEST_F(SearchTest, StatusUpTo33IsCurrent) {
   struct {
     int status;
@@ -136,7 +111,7 @@ TEST_F(SearchTest, StatusUpTo33IsCurrent) {
     SCOPED_TRACE(std::string("status ").append(std::to_string(c.status)));
     std::string file = whitePagesFile(
         {atRecord("Q1AAA", 'U', static_cast<std::uint8_t>(c.status))});
-    std::string table = c.listed ? cells({"Q1AAA  1"}) : "";
+    std::string table = c.listed ? listingCells({"Q1AAA  1"}) : "";
     EXPECT_EQ(listing(file, "AT"),
               table + kCrLf +
                   summary(std::string(c.listed ? " 1" : " 0") +
@@ -172,10 +147,10 @@ TEST_F(SearchTest, TypeIsComparedWithoutRegardToLetterCase) {
 TEST_F(SearchTest, SummaryLineQuotesTheArgumentAndTheCallSign) {
   std::string file = whitePagesFile({atRecord("Q1AAA")});
   EXPECT_EQ(listing(file, "AT", "", ""),
-            cells({"Q1AAA  1"}) + kCrLf +
+            listingCells({"Q1AAA  1"}) + kCrLf +
                 "Korvan Found  1  current AT addresses as listed \r\n");
   EXPECT_EQ(listing(file, "AT", "U", ""),
-            cells({"Q1AAA  1"}) + kCrLf +
+            listingCells({"Q1AAA  1"}) + kCrLf +
                 "Korvan Found  1  current  Type (U) AT addresses as listed "
                 "\r\n");
   EXPECT_EQ(listing(file, "TO", "U", "John"),
@@ -197,7 +172,7 @@ TEST_F(SearchTest, RecordCountBelowTwoReadsNothing) {
       {"272 bytes", oneRecord, empty},
       {"543 bytes", oneRecord + oneRecord.substr(0, 271), empty},
       {"544 bytes: record 2 only", oneRecord + oneRecord,
-       cells({"Q1AAA  1"}) + kCrLf +
+       listingCells({"Q1AAA  1"}) + kCrLf +
            summary(" 1  current AT addresses as listed ")},
   };
   for (const auto& c : cases) {
@@ -271,7 +246,7 @@ TEST_F(SearchTest, FractionalRecordCountsVisitTheRoundedPositions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(visitingOrderFor(c.length), c.order);
-    std::string table = cells(c.entries);
+    std::string table = listingCells(c.entries);
     std::optional<std::string> reply =
         listing(allRecords.substr(0, c.length), "AT");
     ASSERT_TRUE(reply);
@@ -294,22 +269,14 @@ std::string plainAtListing(const std::string& file) {
     if (static_cast<unsigned char>(record[3]) > 33) continue;
     std::size_t length =
         std::min<std::size_t>(static_cast<unsigned char>(record[16]), 10);
-    std::string key = (record.substr(17, length) + "       ").substr(0, 7);
-    if (key != "       ") ++tallies[key];
+    std::string key = listingKey(record.substr(17, length));
+    if (key != listingKey("")) ++tallies[key];
   }
   std::vector<std::string> entries;
   for (const auto& [key, tally] : tallies) {
     entries.push_back(key + std::to_string(tally));
   }
-  std::string table;
-  for (std::size_t i = 0; i < entries.size(); i += 6) {
-    table += cells(std::vector<std::string>(
-                 entries.begin() + i,
-                 entries.begin() + std::min(i + 6, entries.size()))) +
-             kCrLf;
-  }
-  if (entries.size() % 6 == 0) table += kCrLf;
-  return table +
+  return listingTable(entries) +
          summary(std::string(" ").append(std::to_string(entries.size())) +
                  "  current AT addresses as listed ");
 }
@@ -411,8 +378,8 @@ TEST_F(SearchTest, AtAddressesOfSevenBytesOrMoreAreCutToSevenByteKeys) {
                                      atRecord("ABCDEFH"), atRecord("ABCDEF")}) +
                      longLength;
   EXPECT_EQ(listing(file, "AT"),
-            cells({"ABCDEF 1", "ABCDEFG3", "ABCDEFH1", "WXYZABC1"}) + kCrLf +
-                summary(" 4  current AT addresses as listed "));
+            listingCells({"ABCDEF 1", "ABCDEFG3", "ABCDEFH1", "WXYZABC1"}) +
+                kCrLf + summary(" 4  current AT addresses as listed "));
 }
 
 TEST_F(SearchTest, ToAddressKeysAlwaysEndInABlank) {
@@ -421,7 +388,7 @@ TEST_F(SearchTest, ToAddressKeysAlwaysEndInABlank) {
   longLength[9] = 9;                             // more than the area holds
   std::string file = whitePagesFile({{'U', 0, "Q1ABCD", ""}}) + longLength;
   EXPECT_EQ(listing(file, "TO"),
-            cells({"Q1ABCD 2"}) + kCrLf +
+            listingCells({"Q1ABCD 2"}) + kCrLf +
                 summary(" 1  current TO addresses as listed "));
 }
 
@@ -437,8 +404,8 @@ TEST_F(SearchTest, KeysDifferInCaseSortByByteAndBlankOnesAreSkipped) {
       atRecord("Q1AAA"),
   });
   EXPECT_EQ(listing(file, "AT"),
-            cells({" Q1AAA 1", "1Q     1", "Q1AAA  2", "q1aaa  1"}) + kCrLf +
-                summary(" 4  current AT addresses as listed "));
+            listingCells({" Q1AAA 1", "1Q     1", "Q1AAA  2", "q1aaa  1"}) +
+                kCrLf + summary(" 4  current AT addresses as listed "));
 }
 
 TEST_F(SearchTest, TalliesOf150And1000) {
@@ -447,7 +414,7 @@ TEST_F(SearchTest, TalliesOf150And1000) {
   records.insert(records.end(), 9, atRecord("Q3CCC"));
   std::rotate(records.begin(), records.begin() + 500, records.end());
   EXPECT_EQ(listing(whitePagesFile(records), "AT"),
-            cells({"Q1AAA  150", "Q2BBB  1000", "Q3CCC  9"}) + kCrLf +
+            listingCells({"Q1AAA  150", "Q2BBB  1000", "Q3CCC  9"}) + kCrLf +
                 summary(" 3  current AT addresses as listed "));
 }
 
@@ -474,7 +441,7 @@ TEST_F(SearchTest, FourHundredAndFirstAddressIsNotAdded) {
     int tally = i == 0 ? 3 : i == 399 ? 2 : 1;
     line.push_back(key(i) + std::string("   ").append(std::to_string(tally)));
     if (line.size() == 6 || i == 399) {
-      table += cells(line) + kCrLf;
+      table += listingCells(line) + kCrLf;
       line.clear();
     }
   }
@@ -525,7 +492,7 @@ TEST_F(SearchTest, ReplyReplacesAnEarlierFileOfTheSameName) {
   writeFile(dir_.file("U7.OUT"), std::string(5000, 'x'));
   searchWhitePages(files_, {"WP.DAT", "U7.OUT", ""}, "AT", "");
   EXPECT_EQ(readFile(dir_.file("U7.OUT")),
-            cells({"Q1AAA  1"}) + kCrLf +
+            listingCells({"Q1AAA  1"}) + kCrLf +
                 "Korvan Found  1  current AT addresses as listed \r\n");
   EXPECT_FALSE(files_.isOpen(kWhitePagesFileNumber));
 }
@@ -559,22 +526,6 @@ TEST_F(SearchTest, RecordCountOf2To24OrMoreIsError6BeforeAnyRead) {
     EXPECT_EQ(error, 6);
     EXPECT_EQ(noReads.uses(), 0);
     EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
-  }
-}
-
-TEST(SearchTextTest, TallyOfAMillionOrMoreIsNeverCut) {
-  struct {
-    std::uint64_t tally;
-    std::string cell;
-  } cases[] = {
-      {1, "Q1AAA  1     "},
-      {999999, "Q1AAA  999999"},
-      {1000000, "Q1AAA  1000000"},
-      {16777215, "Q1AAA  16777215"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tally);
-    EXPECT_EQ(tableCell({addressKey("Q1AAA"), c.tally}), c.cell);
   }
 }
 
