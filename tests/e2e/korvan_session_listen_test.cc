@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "adapters/answerer.h"
@@ -21,7 +20,6 @@
 namespace korvan {
 namespace {
 
-using namespace std::chrono_literals;
 using testing::AdapterBbs;
 using testing::builtProgram;
 using testing::ProgramResult;
@@ -193,13 +191,22 @@ TEST_F(KorvanSessionListenTest, AUserWhoNeverReadsIsLeftAndHoldsNobodyUp) {
   std::string requests;
   for (int i = 0; i < 10000; ++i) requests += "TO\r\n";
   EXPECT_TRUE(reader.sendBytes(requests));
-  // While the reader's session waits for room to send, another is served.
-  std::this_thread::sleep_for(1s);
+  // While the reader's session answers and then waits for room to send,
+  // another is served, again and again, until the reader's session has left
+  // it: the connection it closed resets at the next line the reader sends,
+  // which the session, waiting to send, would not read.
   std::unique_ptr<TelnetSession> other = connect("Q2ABC");
-  expectReply(*other, "AT U\r\n", bbs_.korvanReply("<Q2ABC> *AT U"));
-  // Only past the idle limit is anything read: what the buffers held, then
-  // the end.
-  std::this_thread::sleep_for(3s);
+  int servedMeanwhile = 0;
+  auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (reader.sendBytes("\r\n") &&
+         std::chrono::steady_clock::now() < deadline) {
+    expectReply(*other, "AT U\r\n", bbs_.korvanReply("<Q2ABC> *AT U"));
+    ++servedMeanwhile;
+  }
+  EXPECT_GT(servedMeanwhile, 0);
+  EXPECT_LT(std::chrono::steady_clock::now(), deadline)
+      << "the reader's session was not left";
+  // Only now is anything read: what the buffers held, then the end.
   std::string replies = reader.readUntilClosed(kWait);
   EXPECT_TRUE(reader.closed());
   std::size_t answered = 0;
