@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/scratch_directory.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -21,7 +22,7 @@ std::string contentsOf(const std::string& file) {
 TEST(LogCopyTest, EachLineGoesToTheErrorsAndIsAppendedToTheFileWhenWhole) {
   TempDir dir;
   const std::string file = dir.file("korvan-session.log");
-  std::ofstream(file) << "an older line\n";
+  testing::writeFile(file, "an older line\n");
   std::ostringstream errors;
   Text problem;
   std::unique_ptr<LogCopy> log = LogCopy::open(file, errors, problem);
