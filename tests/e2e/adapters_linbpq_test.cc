@@ -1,16 +1,22 @@
-// korvan-session and korvan-pg under the real LinBPQ, set up as docs/bpq.md
-// tells a BPQ sysop: the session as the application KORVAN on a CMDPORT in
-// TRANS mode (korvan-session --cr, served as inetd serves it), korvan-pg as
-// the PG program KORVAN through the wrapper in PG/. A telnet user at the
-// node or at the BBS gets korvan's reply bytes. One more application,
-// KPLAIN, is the session in LinBPQ's default mode, where LinBPQ cuts long
-// lines and tells of a user who has gone with a line of text. Skipped where
-// LinBPQ or systemd-socket-activate cannot be run.
+// korvan-session and korvan-pg under the real LinBPQ, set up with the
+// lines docs/bpq.md gives a BPQ sysop, read from the guide (its places the
+// test's): the session as the application KORVAN on a CMDPORT in TRANS
+// mode, started by the crontab's --listen line (InetdUnderLinbpqTest: by
+// the inetd line), korvan-pg as the PG program KORVAN through the guide's
+// wrapper and PGList line. A telnet user at the node or at the BBS gets
+// korvan's reply bytes; a PG user's words reach LinBPQ's shell, as the
+// guide warns. One more application, KPLAIN, is the session in LinBPQ's
+// default mode, where LinBPQ cuts long lines and tells of a user who has
+// gone with a line of text. Skipped where LinBPQ or systemd-socket-activate
+// cannot be run.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapters/answerer.h"
@@ -21,6 +27,7 @@
 #include "support/linbpq_host.h"
 #include "support/log_lines.h"
 #include "support/program_runner.h"
+#include "support/scratch_directory.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 
@@ -44,8 +51,10 @@ constexpr const char* kGuideBbs = "/var/lib/korvan/bbs";
 constexpr const char* kGuidePort = "8011";
 
 // korvan-session serving the application KORVAN as docs/bpq.md starts it:
-// by its --listen line (on a port the system picks) or by its inetd line
-// (under systemd-socket-activate, as inetd would run it).
+// by the --listen line of the BBS user's crontab, run by /bin/sh as cron
+// runs it (on a port the system picks, its log in a directory of the
+// test's; GuideLinesTest checks that it is the guide's --listen line), or by
+// its inetd line (under systemd-socket-activate, as inetd would run it).
 enum class GuideListener { kListen, kInetd };
 
 class GuideSessions {
@@ -74,23 +83,28 @@ class GuideSessions {
       port_ = inetd_.port();
       return;
     }
-    std::vector<std::string> words = testing::wordsOf(
-        testing::withPlaces(testing::guideLine("bpq", "bpq-listen"), places));
-    ASSERT_GT(words.size(), 2u);
-    ASSERT_EQ(words[0], "korvan-session");
-    ASSERT_EQ(words[1] + " " + words[2], std::string("--listen ") + kGuidePort);
-    words[2] = "0";  // the system picks the port
-    std::vector<std::string> command = testing::commandLine(
-        builtProgram("korvan-session"),
-        std::vector<std::string>(words.begin() + 1, words.end()));
+    const std::string atBoot = "@reboot ";
+    const std::string line = testing::guideLine("bpq", "bpq-crontab");
+    ASSERT_EQ(line.rfind(atBoot, 0), 0u) << line;
+    const std::string command = testing::withPlaces(
+        line.substr(atBoot.size()),
+        {{"/usr/bin/korvan-session", builtProgram("korvan-session")},
+         {kGuideBbs, bbs},
+         {kGuideLog, log_.string()},
+         {std::string("--listen ") + kGuidePort, "--listen 0"}});
+    ASSERT_NE(command.find(" 2>>" + log_.string()), std::string::npos)
+        << command;
+    ASSERT_NE(command.find("--listen 0 "), std::string::npos) << command;
     listening_ = std::make_unique<testing::BackgroundProgram>(
-        command[0],
-        std::vector<std::string>(command.begin() + 1, command.end()),
+        "/bin/sh", std::vector<std::string>{"-c", "exec " + command},
         testing::ProgramOptions{});
-    ASSERT_TRUE(listening_->waitForError("\n", 1))
-        << listening_->standardError();
-    const std::string told =
-        testing::withoutTimeStamps(listening_->standardError());
+    // It tells its port in the log.
+    auto deadline = std::chrono::steady_clock::now() + SessionService::kWait;
+    while (logText().find('\n') == std::string::npos && listening_->running() &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string told = testing::withoutTimeStamps(logText());
     ASSERT_EQ(told.rfind(kListening, 0), 0u) << told;
     port_ = std::stoi(told.substr(kListening.size()));
   }
@@ -100,7 +114,7 @@ class GuideSessions {
   // Every session has ended and none told of trouble.
   void expectQuietEnd() {
     if (listening_) {
-      EXPECT_EQ(testing::withoutTimeStamps(listening_->standardError()),
+      EXPECT_EQ(testing::withoutTimeStamps(logText()),
                 std::string(kListening) + std::to_string(port_) + "\n");
       return;
     }
@@ -112,6 +126,15 @@ class GuideSessions {
  private:
   static constexpr std::string_view kListening =
       "korvan-session: listening on port ";
+  static constexpr const char* kGuideLog = "/home/bbs/korvan-session.log";
+
+  std::string logText() const {
+    return testing::readFileIfThere(log_).value_or("");
+  }
+
+  testing::ScratchDirectory logDirectory_{"korvan-cron"};
+  const std::filesystem::path log_ =
+      logDirectory_.path() / "korvan-session.log";
   SessionService inetd_;
   std::unique_ptr<testing::BackgroundProgram> listening_;
   int port_ = 0;
