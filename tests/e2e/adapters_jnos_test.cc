@@ -152,6 +152,7 @@ TEST_F(AdaptersUnderJnosTest, AHangUpEndsTheSession) {
   std::unique_ptr<JnosUser> user = inSession(kGuidesT, kSessionAddress);
   ASSERT_NE(user, nullptr);
   expectAnswer(*user, "AT U", bbs_.korvanReply("<> *AT U"));
+  EXPECT_EQ(host_->openConnections(JnosGuide::kSessionPort), 1);
   user.reset();
   EXPECT_TRUE(host_->waitForNoConnection(JnosGuide::kSessionPort));
   user = inSession("WP", kSessionAddress);

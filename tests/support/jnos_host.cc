@@ -319,9 +319,7 @@ bool JnosHost::forward(const std::string& proposal, const std::string& title,
          !bbs->send(title + "\r\n" + body + "/EX", kBbsPrompt).empty();
 }
 
-bool JnosHost::waitForNoConnection(int port,
-                                   std::chrono::milliseconds timeout) {
-  auto deadline = Clock::now() + timeout;
+std::optional<int> JnosHost::openConnections(int port) {
   // Established, or closed by the peer and still open at this end.
   const std::vector<std::string> arguments = {
       "netns",
@@ -335,11 +333,19 @@ bool JnosHost::waitForNoConnection(int port,
       "close-wait",
       "src",
       std::string(JnosGuide::kHostAddress) + ":" + std::to_string(port)};
+  ProgramOptions options;
+  options.directory = root_.string();
+  ProgramResult result = runProgram(kIp, arguments, options);
+  if (result.exitCode != 0) return std::nullopt;
+  return static_cast<int>(std::count(result.standardOutput.begin(),
+                                     result.standardOutput.end(), '\n'));
+}
+
+bool JnosHost::waitForNoConnection(int port,
+                                   std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
   for (;;) {
-    ProgramOptions options;
-    options.directory = root_.string();
-    ProgramResult result = runProgram(kIp, arguments, options);
-    if (result.exitCode == 0 && result.standardOutput.empty()) return true;
+    if (openConnections(port) == 0) return true;
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(kPollInterval);
   }

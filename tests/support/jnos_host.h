@@ -145,6 +145,10 @@ class JnosHost {
   std::unique_ptr<JnosUser> login(const JnosLogin& login,
                                   std::string* greeting = nullptr,
                                   std::chrono::milliseconds timeout = kTimeout);
+  // The connections to the port on kHostAddress that are open at this end
+  // (established, or closed by the peer only); nothing when they cannot be
+  // listed.
+  std::optional<int> openConnections(int port);
   // Waits until no connection to the port on kHostAddress is open any more
   // (a session has ended and closed it); false when one still is at the
   // timeout.
