@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "adapters/answerer.h"
+#include "adapters/host_output.h"
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
 #include "e2e/session_service_posix.h"
@@ -339,8 +340,9 @@ TEST_F(AdaptersUnderLinbpqTest, PgKorvanAloneHoldsAConversationWhileItAsks) {
 
 // What docs/bpq.md warns of: LinBPQ runs a PG program's command line, the
 // user's words in it, by /bin/sh, so a user's | runs a command of the
-// user's choosing as LinBPQ's user (pwd here, showing LinBPQ's directory).
-// It does so in a conversation too.
+// user's choosing as LinBPQ's user (pwd here, showing LinBPQ's directory),
+// in a conversation too, and > writes a file (here with the reply to I, in
+// the wrapper's CR line ends).
 TEST_F(AdaptersUnderLinbpqTest, APgUsersWordsReachLinbpqsShell) {
   const std::string shown = host_->root().string() + "\n";
   std::unique_ptr<LinbpqUser> user = atBbs();
@@ -350,6 +352,10 @@ TEST_F(AdaptersUnderLinbpqTest, APgUsersWordsReachLinbpqsShell) {
   expectAnswer(*user, "PG KORVAN", kHintLine);
   EXPECT_EQ(user->command("x|pwd"),
             shown + std::string(LinbpqUser::kBbsPrompt));
+  EXPECT_EQ(user->command("PG KORVAN I>w"),
+            std::string(LinbpqUser::kBbsPrompt));
+  EXPECT_EQ(testing::readFileIfThere(host_->root() / "w"),
+            withLineEnds(bbs_.korvanReply("<Q1GHI> *AT I"), LineEnds::kCr));
 }
 
 // LinBPQ sends a PG program's standard error to the user with its output:
