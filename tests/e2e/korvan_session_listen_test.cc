@@ -119,22 +119,23 @@ TEST_F(KorvanSessionListenTest, OneAddressHoldsNoMoreThanItsShare) {
   server_->signal(SIGTERM);
   ProgramResult result = server_->wait();
   const std::string closed =
-      " is closed: 2 connections from 127.0.0.1 are served already\n";
-  std::size_t first_line = result.standardError.find(closed);
-  ASSERT_NE(first_line, std::string::npos) << result.standardError;
-  // Fifty closed within a few seconds: one line and one with the count of
-  // the rest (the stop tells it, if no later one has).
+      " is closed: 2 connections from 127.0.0.1 are served already";
+  // Fifty closed within a few seconds: one line, and one with the count of
+  // the rest (a later line or the stop tells it, where a stop is caught).
   std::size_t told = 0;
   for (std::size_t at = 0;
        (at = result.standardError.find(closed, at)) != std::string::npos;
        at += closed.size()) {
     ++told;
   }
+  EXPECT_GE(told, 1u) << result.standardError;
   EXPECT_LE(told, 6u) << result.standardError;
-  EXPECT_NE(result.standardError.find(" more connections closed since, the "
-                                      "last: a connection from 127.0.0.1:"),
-            std::string::npos)
-      << result.standardError;
+  if (testing::hostFacts().stopSignalsCaught) {
+    EXPECT_NE(result.standardError.find(" more connections closed since, the "
+                                        "last: a connection from 127.0.0.1:"),
+              std::string::npos)
+        << result.standardError;
+  }
 }
 
 TEST_F(KorvanSessionListenTest, ASessionEndsAtTheLongestAndTheUserIsTold) {
