@@ -4,11 +4,13 @@
 #include <chrono>
 #include <vector>
 
+#include "adapters/failure_noting_files.h"
 #include "common/run_error.h"
 #include "driver/request_line.h"
 #include "driver/run_cycle.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/host_inspection.h"
 #include "platform/stale_files.h"
 #include "platform/tool_services/stop_cleanup.h"
 
@@ -54,6 +56,13 @@ class KeptConsole : public Console {
   Text text_;
 };
 
+// " (it failed creating its reply file as bbs (uid 1001), in DIR)"; empty
+// without a failed file call.
+Text failedStepNote(std::string_view failedStep) {
+  if (failedStep.empty()) return {};
+  return Text(" (it failed ").append(failedStep).append(")");
+}
+
 }  // namespace
 
 Text unavailableTrouble(std::string_view problem) {
@@ -63,7 +72,8 @@ Text unavailableTrouble(std::string_view problem) {
       "BBS directory tells what to mend)");
 }
 
-Text noReplyTrouble(const Request& request, std::string_view korvanSaid) {
+Text noReplyTrouble(const Request& request, std::string_view korvanSaid,
+                    std::string_view failedStep) {
   Text text = "korvan left no reply for ";
   text.append(requestWords(request));
   if (korvanSaid.empty()) {
@@ -71,15 +81,16 @@ Text noReplyTrouble(const Request& request, std::string_view korvanSaid) {
   } else {
     text.append(": ").append(korvanSaid);
   }
-  return unavailableTrouble(text);
+  return unavailableTrouble(text + failedStepNote(failedStep));
 }
 
-Text failedRunTrouble(const Request& request, std::string_view korvanSaid) {
+Text failedRunTrouble(const Request& request, std::string_view korvanSaid,
+                      std::string_view failedStep) {
   Text text = "korvan's reply to ";
   text.append(requestWords(request))
       .append(" is not sent, as its run ended in an error: ")
       .append(korvanSaid);
-  return unavailableTrouble(text);
+  return unavailableTrouble(text + failedStepNote(failedStep));
 }
 
 bool ReplyNames::isReplyFile(std::string_view fileName) {
@@ -108,19 +119,37 @@ Answer KorvanAnswerer::answer(std::string_view callSign,
   Text name = names_.next();
   Text replyFile = replyFileNameFor(name);
   KeptConsole console;
+  FailureNotingFiles files(*platform_.fileSystem);
   Platform platform = platform_;
   platform.console = &console;
+  platform.fileSystem = &files;
   if (removedOnStop_) removeOnStop(replyFile);
   int failure = runKorvan(platform, requestLineFor(name, callSign, request));
   Answer answer{takeReplyFile(replyFile), {}};
   if (removedOnStop_) removeOnStop({});
+  Text step = failedStep(files.firstFailure(), name);
   if (!answer.reply) {
-    answer.trouble = noReplyTrouble(request, console.lines());
+    answer.trouble = noReplyTrouble(request, console.lines(), step);
   } else if (failure != 0) {
     answer.reply.reset();
-    answer.trouble = failedRunTrouble(request, console.lines());
+    answer.trouble = failedRunTrouble(request, console.lines(), step);
   }
   return answer;
+}
+
+Text KorvanAnswerer::failedStep(Text failure, std::string_view replyName) {
+  if (failure.empty()) return failure;
+  // The reply file's name is new for every request: the same trouble reads
+  // the same each time, so that the log can count it.
+  Text replyFile = replyFileNameFor(replyName);
+  if (failure.ends_with(" " + replyFile)) {
+    failure.resize(failure.size() - replyFile.size());
+    failure += "its reply file";
+  }
+  HostInspection* inspection = platform_.hostInspection;
+  if (inspection == nullptr) return failure;
+  return failure + " as " + inspection->user().described + ", in " +
+         inspection->workingDirectory();
 }
 
 Answer UnavailableAnswerer::answer(std::string_view, const Request& request) {

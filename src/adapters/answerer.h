@@ -37,12 +37,16 @@ inline constexpr std::string_view kUnavailable =
     "Korvan white pages are not available just now; the sysop has been told.";
 
 // The sysop's log text for a request without a reply (the log line names
-// the user): what was asked and what korvan's console said (its console
-// line, else a pointer to ERROR.LOG), with unavailableTrouble's ending.
-Text noReplyTrouble(const Request& request, std::string_view korvanSaid);
+// the user): what was asked, what korvan's console said (its console line,
+// else a pointer to ERROR.LOG) and, when a file call failed, which and as
+// whom ("creating its reply file as bbs (uid 1001), in /var/lib/korvan/bbs"),
+// with unavailableTrouble's ending.
+Text noReplyTrouble(const Request& request, std::string_view korvanSaid,
+                    std::string_view failedStep = {});
 // The same for a run that left a reply file but ended in an error (a disk
 // full as it wrote): the reply, maybe cut short, is not sent.
-Text failedRunTrouble(const Request& request, std::string_view korvanSaid);
+Text failedRunTrouble(const Request& request, std::string_view korvanSaid,
+                      std::string_view failedStep = {});
 // A problem that keeps every request from an answer, for the sysop's log:
 // the problem, that users are told, and where to look: korvan --check.
 Text unavailableTrouble(std::string_view problem);
@@ -89,6 +93,8 @@ class KorvanAnswerer : public Answerer {
 
  private:
   std::optional<Text> takeReplyFile(std::string_view name);
+  // The first failed file call of a run, as the log tells it.
+  Text failedStep(Text failure, std::string_view replyName);
 
   Platform& platform_;
   ReplyNames ownNames_;

@@ -62,9 +62,11 @@ class BbsDirectoryCheck {
       : platform_(platform),
         fileSystem_(*platform.fileSystem),
         inspection_(*platform.hostInspection),
-        callSign_(callSign) {}
+        callSign_(callSign),
+        user_(inspection_.user()) {}
 
   CheckReport run() {
+    checkUser();
     checkDirectory();
     std::optional<Configuration> configuration = readTheConfiguration();
     if (configuration) {
@@ -82,6 +84,27 @@ class BbsDirectoryCheck {
     report_.lines.push_back({verdict, std::move(subject), std::move(finding)});
   }
 
+  // Whose rights the check judges with: root's open every file, so a
+  // directory root made can pass here and fail every request of the host's
+  // user.
+  void checkUser() {
+    if (user_.opensEveryFile) {
+      say(Verdict::kNote, "checked as " + user_.described,
+          "who may open every file: give --as USER (the user the host runs "
+          "korvan as) to judge with that user's rights");
+    } else {
+      say(Verdict::kFine, "checked as " + user_.described,
+          "every file is judged with this user's rights");
+    }
+  }
+
+  // What root runs to give the file (or the directory and all in it) to
+  // the user checked as.
+  std::string chownAdvice(const std::string& hostPath, bool all = false) {
+    return "; as root: chown " + std::string(all ? "-R " : "") + user_.name +
+           " " + hostPath;
+  }
+
   void checkDirectory() {
     PathFacts here = inspection_.inspect(kConfigurationFileName);
     std::string directory = inspection_.workingDirectory();
@@ -90,9 +113,10 @@ class BbsDirectoryCheck {
           directory + " (KORVAN.CFG, reply files and ERROR.LOG live here)");
     } else {
       say(Verdict::kProblem, "BBS directory",
-          directory +
-              " cannot be written by this user: no reply file and "
-              "no ERROR.LOG entry can be made here");
+          directory + " cannot be written by " + user_.described +
+              ": no reply file and no ERROR.LOG entry can be made here, and "
+              "every request is answered \"not available\"" +
+              chownAdvice(directory, true));
     }
   }
 
@@ -103,8 +127,11 @@ class BbsDirectoryCheck {
     try {
       ends = countLineEnds(fileSystem_, name);
     } catch (const RunError& error) {
+      PathFacts facts = inspection_.inspect(name);
       say(Verdict::kProblem, std::string(name),
-          "cannot be read: " + failureWords(error.number()));
+          "cannot be read: " + failureWords(error.number()) +
+              (facts.exists && !facts.readable ? chownAdvice(facts.hostPath)
+                                               : ""));
       return false;
     }
     std::string subject = std::string(name) + " line ends";
@@ -202,8 +229,9 @@ class BbsDirectoryCheck {
     }
     if (!facts.readable) {
       say(Verdict::kProblem, subject,
-          "cannot be read by this user: every help request ends in " +
-              failureWords(kErrorPathFileAccess));
+          "cannot be read by " + user_.described +
+              ": every help request ends in " +
+              failureWords(kErrorPathFileAccess) + chownAdvice(facts.hostPath));
       return;
     }
     say(Verdict::kFine, subject, "found and readable");
@@ -243,8 +271,10 @@ class BbsDirectoryCheck {
               failureWords(kErrorPathNotFound));
     } else if (!facts.parentWritable || (facts.exists && !facts.writable)) {
       say(Verdict::kProblem, subject + " (here " + facts.hostPath + ")",
-          "cannot be written by this user: the copy fails without a word "
-          "and the search reads what the working copy held before");
+          "cannot be written by " + user_.described +
+              ": the copy fails without a word and the search reads what "
+              "the working copy held before" +
+              chownAdvice(facts.exists ? facts.hostPath : facts.parent));
     } else {
       say(Verdict::kFine, subject + " (here " + facts.hostPath + ")",
           "can be written; each request copies the white-pages file to it");
@@ -295,8 +325,9 @@ class BbsDirectoryCheck {
       say(Verdict::kProblem, subject, "is not a regular file");
     } else if (!facts.readable) {
       say(Verdict::kProblem, subject,
-          "cannot be read by this user: every listing request ends in " +
-              failureWords(kErrorPathFileAccess));
+          "cannot be read by " + user_.described +
+              ": every listing request ends in " +
+              failureWords(kErrorPathFileAccess) + chownAdvice(facts.hostPath));
     } else if (!reportForeignForm(name, facts.hostPath, subject)) {
       say(Verdict::kFine, subject,
           facts.writable ? "readable" : "readable (read-only is enough)");
@@ -417,9 +448,9 @@ class BbsDirectoryCheck {
   static std::string emptyWhitePages(const std::string& hostPath) {
     return ": every listing says Found 0 (never imported, or removed and "
            "made again empty by a request); fill it from the host's own "
-           "white pages with korvan-wp import --from fbb, bpq, jnos or "
-           "bulletin -o " +
-           hostPath + " FILE, as the host's guide shows, and run it regularly";
+           "white pages with korvan-wp import --from " +
+           importSourceNames(", ", " or ") + " -o " + hostPath +
+           " FILE, as the host's guide shows, and run it regularly";
   }
 
   // Bytes no host writes: in most records, the file is no white pages of
@@ -524,6 +555,13 @@ class BbsDirectoryCheck {
       }
       return;
     }
+    PathFacts log = inspection_.inspect(kErrorLogName);
+    if (!log.writable) {
+      say(Verdict::kProblem, "ERROR.LOG",
+          "cannot be written by " + user_.described +
+              ": a failed run cannot log its failure" +
+              chownAdvice(log.hostPath));
+    }
     ErrorLogTail tail;
     try {
       tail = readErrorLogTail(fileSystem_, kErrorLogName, kNewestShown);
@@ -608,6 +646,7 @@ class BbsDirectoryCheck {
   FileSystem& fileSystem_;
   HostInspection& inspection_;
   const std::optional<Text>& callSign_;
+  const UserFacts user_;
   CheckReport report_;
 };
 

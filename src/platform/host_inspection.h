@@ -24,6 +24,13 @@ struct PathFacts {
   bool parentWritable = false;  // a file can be created there
 };
 
+// The user a process runs as.
+struct UserFacts {
+  std::string name;             // "bbs"; the number when the user has no name
+  std::string described;        // "bbs (uid 1001)"
+  bool opensEveryFile = false;  // root: no file's modes stop it
+};
+
 struct CallbookEndpointFacts {
   std::string endpoint;  // the socket or pipe korvan asks under the id
   std::string guard;     // what guards it: its directory, owner and mode
@@ -42,7 +49,15 @@ class HostInspection {
   // Where the program that makes the working copy is found; empty when it
   // is not.
   virtual std::string copyProgram() = 0;
+  // The user this process runs as.
+  virtual UserFacts user() = 0;
 };
+
+// For korvan --check --as: makes this process the named user for good,
+// with that user's own groups, so that the check judges every file with
+// that user's rights. Only root may; naming the user the process runs as
+// already changes nothing. The trouble in plain words, or empty.
+std::string becomeUser(std::string_view name);
 
 }  // namespace korvan
 

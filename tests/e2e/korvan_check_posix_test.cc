@@ -1,6 +1,7 @@
 // korvan --check on a POSIX host: what owners and modes decide (the
 // callbook's socket directory, a help file the BBS user cannot read).
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,18 +64,36 @@ TEST_F(KorvanCheckTest, ACallbookDirectoryOfAnotherUserIsAProblem) {
 
 // Files the BBS user cannot read, as that user: as root the check runs as
 // nobody, who can read everything else. Each finding comes once.
+// This process's user: its name, and as the check describes it.
+std::pair<std::string, std::string> ownUser() {
+  uid_t uid = geteuid();
+  passwd* entry = getpwuid(uid);
+  std::string number = std::to_string(uid);
+  if (entry == nullptr) return {number, "uid " + number};
+  return {entry->pw_name,
+          std::string(entry->pw_name) + " (uid " + number + ")"};
+}
+
 TEST_F(KorvanCheckTest, AnUnreadableFileIsAProblemSaidOnce) {
+  // The user the check runs as: root's rights would read every file.
+  const std::string user = runningAsRoot() ? "nobody" : ownUser().first;
+  const std::string described =
+      runningAsRoot() ? "nobody (uid 65534)" : ownUser().second;
   struct Case {
     const char* file;
-    const char* line;
+    std::string line;
   } cases[] = {
       {"KORVAN.REP",
        "PROBLEM  help file \".\\KORVAN.REP\" (here ./KORVAN.REP): "
-       "cannot be read by this user: every help request ends in "
-       "error 75 (Path/File access error)\n"},
+       "cannot be read by " +
+           described +
+           ": every help request ends in error 75 (Path/File access error); "
+           "as root: chown " +
+           user + " ./KORVAN.REP\n"},
       {"KORVAN.CFG",
        "PROBLEM  KORVAN.CFG: cannot be read: error 75 (Path/File access "
-       "error)\n"},
+       "error); as root: chown " +
+           user + " KORVAN.CFG\n"},
   };
   std::string program = builtProgram("korvan");
   std::vector<std::string> command = {"--check"};

@@ -213,7 +213,7 @@ TEST_F(KorvanCheckTest, EmptyOrLostWhitePagesAreAWarningThatNamesTheImport) {
     ASSERT_NE(at, std::string::npos) << output;
     std::string line = output.substr(at + 1, output.find('\n', at + 1) - at);
     EXPECT_NE(line.find("every listing says Found 0"), std::string::npos);
-    EXPECT_NE(line.find("korvan-wp import --from fbb, bpq, jnos or bulletin "
+    EXPECT_NE(line.find("korvan-wp import --from fbb, bpq, bulletin or jnos "
                         "-o "),
               std::string::npos)
         << line;

@@ -3,7 +3,8 @@
 // keep exact blanks passes the whole tail as one argument.
 //
 // Four command lines are the sysop's own, recognised only as the whole
-// command line (no host sends them): --check [CALL], --init DIR [--host
+// command line (no host sends them): --check [--as USER] [CALL], --init
+// DIR [--host
 // HOST], --help and --version. Every other command line is a request line.
 #include <iostream>
 #include <optional>
@@ -14,15 +15,19 @@
 #include "check/self_check.h"
 #include "common/version.h"
 #include "driver/run_cycle.h"
+#include "platform/host_inspection.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: korvan REQUEST-LINE    answer one request, as the host BBS does\n"
-    "       korvan --check [CALL]  check the BBS directory (the current\n"
+    "       korvan --check [--as USER] [CALL]\n"
+    "                              check the BBS directory (the current\n"
     "                              directory) and say what a run would find;\n"
-    "                              with CALL, ask the callbook for its name\n"
+    "                              as root with --as, with the rights of USER\n"
+    "                              (the user the host runs korvan as); with\n"
+    "                              CALL, ask the callbook for its name\n"
     "       korvan --init DIR [--host HOST]\n"
     "                              make DIR (or an empty one) a BBS directory\n"
     "                              that works: KORVAN.CFG, KORVAN.REP, "
@@ -36,7 +41,15 @@ constexpr std::string_view kUsage =
     "  korvan '@U7 <Q1ABC> *AT U'\n"
     "The reply goes to REPLY.OUT in the current directory; see korvan(8).\n";
 
-int checkHere(const std::optional<std::string>& callSign) {
+int checkHere(const std::optional<std::string>& user,
+              const std::optional<std::string>& callSign) {
+  if (user) {
+    std::string problem = korvan::becomeUser(*user);
+    if (!problem.empty()) {
+      std::cerr << "korvan --check: " << problem << "\n";
+      return 1;
+    }
+  }
   korvan::HostPlatform host;
   korvan::CheckReport report =
       korvan::checkBbsDirectory(host.platform(), callSign);
@@ -77,10 +90,17 @@ int main(int argc, char** argv) {
     std::cout << "korvan " KORVAN_VERSION "\n";
     return 0;
   }
-  if ((argc == 2 || argc == 3) && first == "--check") {
-    return checkHere(argc == 3 ? std::optional<std::string>(argv[2])
-                               : std::nullopt);
+  if (argc >= 2 && argc <= 5 && first == "--check") {
+    std::optional<std::string> user, callSign;
+    int next = 2;
+    if (argc >= 4 && std::string_view(argv[2]) == "--as") {
+      user = argv[3];
+      next = 4;
+    }
+    if (next + 1 == argc) callSign = argv[next];
+    if (next + 1 >= argc) return checkHere(user, callSign);
   }
+
   if (argc == 3 && first == "--init") return initHere(argv[2], std::nullopt);
   if (argc == 5 && first == "--init" && std::string_view(argv[3]) == "--host") {
     return initHere(argv[2], argv[4]);

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/posix/command_interpreter_posix.h"
 #include "platform/posix/dos_names_posix.h"
@@ -41,7 +44,69 @@ std::string distrust(const struct stat& info) {
   return {};
 }
 
+// A user's entry of the password database, looked up by look (getpwuid_r
+// or getpwnam_r over the entry and its buffer); nothing when there is none.
+template <typename LookUp>
+bool findUser(LookUp lookUp, passwd& entry, std::vector<char>& buffer) {
+  buffer.assign(16384, '\0');
+  passwd* found = nullptr;
+  return lookUp(&entry, buffer.data(), buffer.size(), &found) == 0 &&
+         found != nullptr;
+}
+
+std::string userWords(const std::string& name, uid_t uid) {
+  return name + " (uid " + std::to_string(uid) + ")";
+}
+
 }  // namespace
+
+UserFacts PosixHostInspection::user() {
+  uid_t uid = systemCalls().geteuid();
+  passwd entry;
+  std::vector<char> buffer;
+  std::string name = std::to_string(uid);
+  if (findUser(
+          [uid](passwd* e, char* b, size_t n, passwd** f) {
+            return systemCalls().getpwuid_r(uid, e, b, n, f);
+          },
+          entry, buffer)) {
+    name = entry.pw_name;
+  }
+  return {name,
+          name == std::to_string(uid) ? "uid " + name : userWords(name, uid),
+          uid == 0};
+}
+
+std::string becomeUser(std::string_view name) {
+  passwd entry;
+  std::vector<char> buffer;
+  const std::string wanted(name);
+  if (!findUser(
+          [&wanted](passwd* e, char* b, size_t n, passwd** f) {
+            return systemCalls().getpwnam_r(wanted.c_str(), e, b, n, f);
+          },
+          entry, buffer)) {
+    return "no user " + wanted + " on this host";
+  }
+  uid_t self = systemCalls().geteuid();
+  if (entry.pw_uid == self) return {};
+  if (self != 0) {
+    return "only root may check as another user (this is uid " +
+           std::to_string(self) + ")";
+  }
+  auto failed = [&wanted](const char* step) {
+    return std::string("cannot become ") + wanted + " (" + step +
+           "): " + std::strerror(errno);
+  };
+  // Groups first: once the user is set, root's rights to change them are
+  // gone.
+  if (systemCalls().initgroups(entry.pw_name, entry.pw_gid) != 0) {
+    return failed("its groups");
+  }
+  if (systemCalls().setgid(entry.pw_gid) != 0) return failed("its group");
+  if (systemCalls().setuid(entry.pw_uid) != 0) return failed("the user");
+  return {};
+}
 
 std::string PosixHostInspection::workingDirectory() {
   char buffer[4096];

@@ -12,6 +12,7 @@ class PosixHostInspection : public HostInspection {
   PathFacts inspect(std::string_view dosName) override;
   CallbookEndpointFacts callbookEndpoint(std::uint8_t id) override;
   std::string copyProgram() override;
+  UserFacts user() override;
 };
 
 }  // namespace korvan

@@ -1,6 +1,7 @@
 #include "platform/posix/system_calls_posix.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -93,6 +94,11 @@ constexpr SystemCalls kRealCalls = {
     .kill = ::kill,
     .getenv = ::getenv,
     .geteuid = ::geteuid,
+    .getpwuid_r = ::getpwuid_r,
+    .getpwnam_r = ::getpwnam_r,
+    .initgroups = ::initgroups,
+    .setgid = ::setgid,
+    .setuid = ::setuid,
     .getrlimit = resourceLimit,
     .faccessat = ::faccessat,
     .getcwd = ::getcwd,

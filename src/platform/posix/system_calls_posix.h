@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -87,6 +88,14 @@ struct SystemCalls {
   int (*kill)(pid_t process, int number);
   char* (*getenv)(const char* name);
   uid_t (*geteuid)();
+  // Users, for the self-check's --as and the adapters' log lines.
+  int (*getpwuid_r)(uid_t uid, passwd* entry, char* buffer, size_t size,
+                    passwd** found);
+  int (*getpwnam_r)(const char* name, passwd* entry, char* buffer, size_t size,
+                    passwd** found);
+  int (*initgroups)(const char* user, gid_t group);
+  int (*setgid)(gid_t group);
+  int (*setuid)(uid_t user);
   int (*getrlimit)(int resource, rlimit* limit);
   // For the self-check only.
   int (*faccessat)(int directory, const char* path, int mode, int flags);

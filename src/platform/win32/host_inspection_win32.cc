@@ -25,6 +25,23 @@ bool opensWith(const std::wstring& name, DWORD access, DWORD flags) {
 
 }  // namespace
 
+UserFacts Win32HostInspection::user() {
+  wchar_t buffer[257];
+  DWORD size = 257;
+  std::string name = "this user";
+  if (systemCalls().getUserName(buffer, &size) && size > 0) {
+    name = narrowName(std::wstring_view(buffer, size - 1));
+  }
+  return {name, name, false};
+}
+
+std::string becomeUser(std::string_view name) {
+  if (Win32HostInspection().user().name == name) return {};
+  return "--as is for POSIX hosts; on Windows run the check as that user "
+         "(runas /user:" +
+         std::string(name) + " ...)";
+}
+
 std::string Win32HostInspection::workingDirectory() {
   wchar_t buffer[MAX_PATH + 1];
   DWORD length = systemCalls().getCurrentDirectory(MAX_PATH + 1, buffer);

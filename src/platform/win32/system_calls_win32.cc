@@ -57,6 +57,7 @@ constexpr SystemCalls kRealCalls = {
     ::IsWellKnownSid,
     ::OpenProcess,
     ::OpenProcessToken,
+    ::GetUserNameW,
     ::GlobalMemoryStatusEx,
     ::RemoveDirectoryW,
     ::SetCurrentDirectoryW,

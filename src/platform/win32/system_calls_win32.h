@@ -77,6 +77,7 @@ struct SystemCalls {
   decltype(&::IsWellKnownSid) isWellKnownSid;
   decltype(&::OpenProcess) openProcess;
   decltype(&::OpenProcessToken) openProcessToken;
+  decltype(&::GetUserNameW) getUserName;
   decltype(&::GlobalMemoryStatusEx) globalMemoryStatus;
   // Directories.
   decltype(&::RemoveDirectoryW) removeDirectory;
