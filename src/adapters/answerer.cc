@@ -119,7 +119,7 @@ Answer KorvanAnswerer::answer(std::string_view callSign,
   Text name = names_.next();
   Text replyFile = replyFileNameFor(name);
   KeptConsole console;
-  FailureNotingFiles files(*platform_.fileSystem);
+  FailureNotingFiles files(*platform_.fileSystem, platform_.hostInspection);
   Platform platform = platform_;
   platform.console = &console;
   platform.fileSystem = &files;

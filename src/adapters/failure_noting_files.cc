@@ -47,13 +47,18 @@ int FailureNotingFiles::open(std::string_view name, FileAccess access) {
     names_[handle] = Text(name);
     return handle;
   } catch (const RunError&) {
-    if (firstFailure_.empty()) {
-      bool there = !files_.findNormalFile(name).empty();
-      firstFailure_ =
-          Text(openingWords(access, there)).append(" ").append(name);
-    }
+    if (firstFailure_.empty()) firstFailure_ = openingOf(name, access);
     throw;
   }
+}
+
+Text FailureNotingFiles::openingOf(std::string_view name, FileAccess access) {
+  bool there = !files_.findNormalFile(name).empty();
+  if (!there && inspection_ != nullptr &&
+      inspection_->inspect(name).directory) {
+    return "opening " + Text(name) + ", a directory";
+  }
+  return Text(openingWords(access, there)).append(" ").append(name);
 }
 
 void FailureNotingFiles::emptyFile(int handle) {

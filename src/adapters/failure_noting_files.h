@@ -10,15 +10,20 @@
 
 #include "common/text.h"
 #include "platform/file_system.h"
+#include "platform/host_inspection.h"
 
 namespace korvan {
 
 class FailureNotingFiles : public FileSystem {
  public:
-  explicit FailureNotingFiles(FileSystem& files) : files_(files) {}
+  // With the host's inspection, a directory in the place of a file is said
+  // to be one.
+  explicit FailureNotingFiles(FileSystem& files,
+                              HostInspection* inspection = nullptr)
+      : files_(files), inspection_(inspection) {}
 
-  // "creating K42N1.OUT", "reading WP.DAT", ...: the first call that
-  // failed; empty when none has.
+  // "creating K42N1.OUT", "reading WP.DAT", "opening WPD, a directory",
+  // ...: the first call that failed; empty when none has.
   const Text& firstFailure() const { return firstFailure_; }
 
   int open(std::string_view name, FileAccess access) override;
@@ -43,7 +48,11 @@ class FailureNotingFiles : public FileSystem {
       -> decltype(call());
   Text nameOf(int handle) const;
 
+  // What opening name with access did, as the failure leaves it.
+  Text openingOf(std::string_view name, FileAccess access);
+
   FileSystem& files_;
+  HostInspection* inspection_;
   std::map<int, Text> names_;  // of the open handles
   Text firstFailure_;
 };

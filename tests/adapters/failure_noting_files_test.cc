@@ -29,7 +29,8 @@ TEST(FailureNotingFilesTest, TheFirstFailedCallIsNotedWithItsFile) {
        [](FileSystem& f) { f.open("NODIR/A.OUT", FileAccess::kWrite); },
        "creating NODIR/A.OUT"},
       {"a directory where a file is written",
-       [](FileSystem& f) { f.open("D", FileAccess::kAppend); }, "creating D"},
+       [](FileSystem& f) { f.open("D", FileAccess::kAppend); },
+       "opening D, a directory"},
       {"removing a missing file", [](FileSystem& f) { f.remove("NOPE.TXT"); },
        "removing NOPE.TXT"},
       {"making a directory that is there",
@@ -49,7 +50,8 @@ TEST(FailureNotingFilesTest, TheFirstFailedCallIsNotedWithItsFile) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("D"));
     HostPlatform host;
-    FailureNotingFiles files(*host.platform().fileSystem);
+    FailureNotingFiles files(*host.platform().fileSystem,
+                             host.platform().hostInspection);
     EXPECT_THROW(c.calls(files), RunError);
     EXPECT_EQ(files.firstFailure(), c.noted);
   }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "e2e/bbs_directory.h"
+#include "platform/host_inspection.h"
+#include "platform/platform.h"
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 
@@ -57,27 +59,47 @@ class AdapterBbs {
   struct Breakage {
     const char* name;
     void (*breakIn)(const AdapterBbs& bbs);
+    const char* failed;  // the run's file call that fails; empty: none
   };
+
+  // What an adapter's log says after korvan's console line of a run broken
+  // so here: the file call that failed, as whom and in which directory, as
+  // this host's inspection tells them.
+  std::string failedStep(const Breakage& breakage) const {
+    if (*breakage.failed == '\0') return "";
+    HostPlatform host;
+    HostInspection& inspection = *host.platform().hostInspection;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    std::string directory = inspection.workingDirectory();
+    std::filesystem::current_path(before);
+    return std::string(" (it failed ") + breakage.failed + " as " +
+           inspection.user().described + ", in " + directory + ")";
+  }
   static std::vector<Breakage> kBreakages() {
     return {
         {"no KORVAN.CFG",
          [](const AdapterBbs& bbs) {
            std::filesystem::remove(bbs.dir_.file("KORVAN.CFG"));
-         }},
+         },
+         ""},
         {"a KORVAN.CFG with LF line ends",
          [](const AdapterBbs& bbs) {
            writeFile(bbs.dir_.file("KORVAN.CFG"), " \nWP.DAT\nWP.DAT\nnote\n");
-         }},
+         },
+         ""},
         {"a missing white-pages directory",
          [](const AdapterBbs& bbs) {
            bbs.dir_.writeConfiguration(" ", "gone/WP.DAT", "gone/WP.DAT",
                                        "note");
-         }},
+         },
+         "creating GONE/WP.DAT"},
         {"white pages that are a directory",
          [](const AdapterBbs& bbs) {
            std::filesystem::create_directory(bbs.dir_.file("WPD"));
            bbs.dir_.writeConfiguration(" ", "WPD", "WPD", "note");
-         }},
+         },
+         "opening WPD, a directory"},
     };
   }
 

@@ -232,11 +232,11 @@ TEST_F(KorvanMailTest, WhenKorvanCannotAnswerTheSenderIsToldAndTheSysopWhy) {
     ProgramResult result = runProgram("/bin/sh", fbbCommand(), options);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(readFile(mailIn()), told);
-    EXPECT_EQ(
-        testing::withoutTimeStamps(result.standardError),
-        "korvan-mail: Q1ABC: korvan left no reply for AT U: " + korvanSaid +
-            "; users are told the service is not available (korvan "
-            "--check in the BBS directory tells what to mend)\n");
+    EXPECT_EQ(testing::withoutTimeStamps(result.standardError),
+              "korvan-mail: Q1ABC: korvan left no reply for AT U: " +
+                  korvanSaid + broken.failedStep(breakage) +
+                  "; users are told the service is not available (korvan "
+                  "--check in the BBS directory tells what to mend)\n");
     EXPECT_FALSE(fileExists(serverFile())) << "the sender is answered";
     EXPECT_FALSE(broken.replyFileLeft());
   }

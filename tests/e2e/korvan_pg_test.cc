@@ -149,12 +149,12 @@ TEST_F(KorvanPgTest, WhenKorvanCannotAnswerTheUserIsToldAndTheSysopWhy) {
           program_, {"Q1ABC-0", level, "3616", "1", "AT", "U\r"}, options);
       EXPECT_EQ(result.exitCode, 0);
       EXPECT_EQ(result.standardOutput, kUnavailableLine);
-      EXPECT_EQ(
-          testing::withoutTimeStamps(result.standardError),
-          "korvan-pg: Q1ABC: korvan left no reply for AT U: " + korvanSaid +
-              "; users are told the service is not available (korvan "
-              "--check in the BBS directory tells what to mend)" +
-              testing::hostFacts().textLineEnd);
+      EXPECT_EQ(testing::withoutTimeStamps(result.standardError),
+                "korvan-pg: Q1ABC: korvan left no reply for AT U: " +
+                    korvanSaid + broken.failedStep(breakage) +
+                    "; users are told the service is not available (korvan "
+                    "--check in the BBS directory tells what to mend)" +
+                    testing::hostFacts().textLineEnd);
       EXPECT_FALSE(broken.replyFileLeft());
     }
   }

@@ -228,7 +228,7 @@ TEST_F(KorvanSessionTest, WhenKorvanCannotAnswerEachRequestIsToldAndItGoesOn) {
     EXPECT_TRUE(sessionsEnd());
     EXPECT_NE(service_->standardError().find(
                   "korvan-session: Q1ABC: korvan left no reply for AT U: " +
-                  korvanSaid +
+                  korvanSaid + broken.failedStep(breakage) +
                   "; users are told the service is not available (korvan "
                   "--check in the BBS directory tells what to mend)\n"),
               std::string::npos)
