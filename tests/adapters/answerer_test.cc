@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "driver/run_cycle.h"
+#include "platform/host_inspection.h"
 #include "platform/platform.h"
 #include "platform/tool_services/host_access.h"
 #include "support/clocked_callbook.h"
@@ -179,11 +180,15 @@ TEST_F(KorvanAnswererTest, AReplyCutShortByAFullDiskIsNotSent) {
     }
     ++cut;
     EXPECT_FALSE(answer.reply);
+    HostInspection& inspection = *platform_.hostInspection;
     EXPECT_EQ(answer.trouble,
               "korvan's reply to AT U is not sent, as its run ended in an "
-              "error: Execution Error # 61  Disk full; users are told the "
-              "service is not available (korvan --check in the BBS "
-              "directory tells what to mend)");
+              "error: Execution Error # 61  Disk full (it failed writing its "
+              "reply file as " +
+                  inspection.user().described + ", in " +
+                  inspection.workingDirectory() +
+                  "); users are told the service is not available (korvan "
+                  "--check in the BBS directory tells what to mend)");
     std::filesystem::remove(dir_.file("ERROR.LOG"));
     EXPECT_EQ(filesInBbs(), (std::vector<std::string>{"KORVAN.CFG", "WP.DAT"}))
         << "the reply file goes";
