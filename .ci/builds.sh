@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The optimised Release build with GCC, held to warnings as errors and
-# running the whole test suite. (clang builds the sanitizer and fuzz builds,
-# .ci/sanitize.sh and .ci/fuzz.sh, so a clang build runs the suite there.)
+# running the whole test suite, then the benchmark runner's table (clang
+# builds the sanitizer and fuzz builds, .ci/sanitize.sh and .ci/fuzz.sh, so
+# a clang build runs the suite there).
 #   .ci/builds.sh [BUILD_DIR_PREFIX]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,3 +20,6 @@ build_and_test() {
 }
 
 build_and_test "$prefix-release" -DCMAKE_BUILD_TYPE=Release
+# The speed and memory figures of the Release build, as a table; a figure
+# that misses its goal is printed, not failed (CI's machines are noisy).
+bash bench/run.sh "$prefix-release"

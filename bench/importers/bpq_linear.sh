@@ -3,10 +3,9 @@
 # against the import of a WP Update bulletin file of the same entries and
 # against cp of the WP.cfg into the output's directory.
 #   bench/importers/bpq_linear.sh BUILD_DIR [RUNS]
-# The WP.cfg is as LinBPQ writes it: top-level groups R0 ... Rn, R0 an empty
-# control record, "Rn : " with a trailing blank, every setting, the times
-# as int64 with an L. Each time is the median of RUNS runs (default 5) with
-# the page cache warm; the runs take turns. The files are made with perl.
+# The WP.cfg is as LinBPQ writes it (make_bpq_files in
+# bench/support/generators.sh, with perl). Each time is the median of RUNS
+# runs (default 5) with the page cache warm; the runs take turns.
 # Target: the time grows linearly, 4 times the entries at most 5 times the
 # time.
 set -euo pipefail
@@ -24,29 +23,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/korvan-bpq-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/out"
 
-# Entry i: a call of six letters and digits, unique for each i, 300 home
-# BBSs, dates over the last two years; as a WP.cfg group or a bulletin line.
-make_files() {
-  local entries=$1
-  perl -e '
-    sub call { my ($i) = @_; my $c = "";
-      for (1 .. 5) { $c = substr("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", $i % 36, 1) . $c; $i = int($i / 36); }
-      return "Q" . $c; }
-    my ($entries, $cfg, $txt) = @ARGV;
-    open(my $c, ">", $cfg) or die; open(my $t, ">", $txt) or die;
-    print $c "R0 : \n{\n  c = \"\";\n  n = \"\";\n  T = 0;\n  ch = 0;\n  s = 0;\n  h = \"\";\n  sh = \"\";\n  z = \"\";\n  sz = \"\";\n  q = \"\";\n  sq = \"\";\n  m = 0L;\n  ls = 0L;\n};\n";
-    print $t "SB WP @ WW < Q8BBS\nWP Update\nR:251224/1005Z 1235\@Q9BBS.#23.GBR.EU\n\n";
-    for my $i (1 .. $entries) {
-      my $seen = 1700000000 + ($i * 7919) % 63072000;
-      $seen -= $seen % 86400;
-      my $home = sprintf("Q%dB%03d.#%02d.GBR.EU", $i % 10, $i % 300, $i % 50);
-      my $call = call($i);
-      print $c "R$i : \n{\n  c = \"$call\";\n  n = \"Name\";\n  T = 85;\n  ch = 1;\n  s = 1;\n  h = \"$home\";\n  sh = \"$home\";\n  z = \"12345\";\n  sz = \"12345\";\n  q = \"Anytown \";\n  sq = \"Anytown\";\n  m = ${seen}L;\n  ls = ${seen}L;\n};\n";
-      my @d = gmtime($seen);
-      printf $t "On %02d%02d%02d %s/U @ %s zip 12345 Name Anytown\n", $d[5] % 100, $d[4] + 1, $d[3], $call, $home;
-    }
-    print $t "/EX\n";' "$entries" "$work/WP$entries.cfg" "$work/wp$entries.txt"
-}
+# shellcheck source=../support/generators.sh
+. "$here/../support/generators.sh"
+make_files() { make_bpq_files "$1" "$work/WP$1.cfg" "$work/wp$1.txt"; }
 
 import_bpq() { "$korvan_wp" import --from bpq --as-of 2025-12-31 -o "$work/out/WP.DAT" "$work/WP$1.cfg" 2> /dev/null; }
 import_bulletin() { "$korvan_wp" import --from bulletin --as-of 2025-12-31 -o "$work/out/WP.DAT" "$work/wp$1.txt" 2> /dev/null; }

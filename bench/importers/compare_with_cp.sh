@@ -7,8 +7,9 @@
 #   bench/importers/compare_with_cp.sh BUILD_DIR [RUNS]
 # Each time is the median of RUNS runs (default 11) with the page cache
 # warm; the import and cp take turns so that both see the same machine
-# load. The files are made with perl. Targets: the import takes at most 2.5
-# times as long as cp; importing the bulletins peaks under 64 MiB.
+# load. The files are made with perl (bench/support/generators.sh).
+# Targets: the import takes at most 2.5 times as long as cp; importing the
+# bulletins peaks under 64 MiB.
 set -euo pipefail
 
 build=$(cd "${1:?usage: compare_with_cp.sh BUILD_DIR [RUNS]}" && pwd)
@@ -23,59 +24,15 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/korvan-import-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 entries=1000000
 
-# Call number i as a call sign of six letters and digits, unique for each i.
-perl_calls='
-sub call { my ($i) = @_; my $c = "";
-  for (1 .. 5) { $c = substr("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", $i % 36, 1) . $c; $i = int($i / 36); }
-  return "Q" . $c; }'
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../support/timing.sh
+. "$here/../support/timing.sh"
+# shellcheck source=../support/generators.sh
+. "$here/../support/generators.sh"
 
-# FBB WP.SYS: the host structure with 8-byte longs, 300 home BBSs, dates
-# over the last two years.
-perl -e "$perl_calls"'
-  binmode STDOUT;
-  for my $i (0 .. '"$entries"' - 1) {
-    my $seen = 1700000000 + ($i * 7919) % 63072000;
-    my $home = sprintf("Q%dB%03d.#%02d.GBR.EU", $i % 10, $i % 300, $i % 50);
-    print pack("Z7 Z13 C C v q< q< Z41 Z41 Z9 Z9 Z31 Z31",
-               call($i), "Name", 0, 0, 1, $seen, $seen, $home, $home,
-               "12345", "", "Anytown", "");
-  }' > "$work/WP.SYS"
-
-# WP Update bulletins: messages of 100 lines each, with their headers.
-bulletins() {
-  local calls=$1
-  perl -e "$perl_calls"'
-    for my $i (0 .. '"$entries"' - 1) {
-      print "SB WP @ WW < Q8BBS\nWP Update\nR:231224/1005Z 1235\@Q9BBS.#23.GBR.EU\n" if $i % 100 == 0;
-      my $c = $i % '"$calls"';
-      my @t = gmtime(1700000000 + ($i * 7919) % 63072000);
-      printf("On %02d%02d%02d %s/U @ Q%dB%03d.#23.GBR.EU zip 12345 Name Anytown\n",
-             $t[5] % 100, $t[4] + 1, $t[3], call($c), $c % 10, $c % 300);
-      print "/EX\n" if $i % 100 == 99;
-    }'
-}
-bulletins 100000 > "$work/repeated.txt"
-bulletins "$entries" > "$work/distinct.txt"
-
-# Microseconds since the epoch (bash 5 gives EPOCHREALTIME).
-now_us() {
-  if [ -n "${EPOCHREALTIME:-}" ]; then
-    local t=${EPOCHREALTIME/[.,]/}
-    echo "$t"
-  else
-    echo $(( $(date +%s%N) / 1000 ))
-  fi
-}
-
-time_us() {
-  local start end
-  start=$(now_us)
-  "$@" 2> /dev/null
-  end=$(now_us)
-  echo $(( end - start ))
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+make_fbb_wp_sys "$entries" > "$work/WP.SYS"
+make_bulletins "$entries" 100000 > "$work/repeated.txt"
+make_bulletins "$entries" "$entries" > "$work/distinct.txt"
 
 out=$work/out
 mkdir "$out"
@@ -90,8 +47,8 @@ records=$(( $(stat -c %s "$out/WP.DAT") / 272 ))
 : > "$work/import.us"
 : > "$work/cp.us"
 for ((i = 0; i < runs; i++)); do
-  time_us import_fbb >> "$work/import.us"
-  time_us copy_fbb >> "$work/cp.us"
+  time_us import_fbb 2> /dev/null >> "$work/import.us"
+  time_us copy_fbb 2> /dev/null >> "$work/cp.us"
 done
 k=$(median < "$work/import.us")
 c=$(median < "$work/cp.us")

@@ -26,6 +26,7 @@ trap 'rm -rf "$work"' EXIT
 request='@B <Q1ABC> *AT'
 
 source "$(dirname "$0")/../support/timing.sh"
+source "$(dirname "$0")/../support/generators.sh"
 
 # Peak resident memory of one korvan run, in KiB. GNU time (Debian package
 # "time") reports it exactly; without it VmHWM is watched while korvan runs,
@@ -53,9 +54,7 @@ printf '%10s %9s %11s %11s %7s %12s\n' records MiB 'korvan ms' 'cat ms' ratio 'p
 declare -A ratio rss
 for records in 10000 100000 1000000; do
   bbs=$work/bbs-$records
-  mkdir "$bbs"
-  "$korvan_wp" gen --records "$records" --seed 1 > "$bbs/WP.DAT"
-  printf '.\\\r\nWP.DAT\r\nWP.DAT\r\nBenchmark BBS\r\n' > "$bbs/KORVAN.CFG"
+  make_listing_bbs "$korvan_wp" "$bbs" "$records"
   cd "$bbs"
   cat WP.DAT > /dev/null
   "$korvan" "$request"
