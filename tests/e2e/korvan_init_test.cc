@@ -146,7 +146,8 @@ TEST_F(KorvanInitTest, RefusesAHostItDoesNotKnowAndMakesNothing) {
   EXPECT_EQ(init.exitCode, 1);
   EXPECT_EQ(init.standardError,
             "korvan --init: --host takes fbb, bpq, bpq32 or jnos, not "
-            "linfbb\n");
+            "linfbb" +
+                testing::hostFacts().textLineEnd);
   EXPECT_FALSE(fs::exists(bbs));
 }
 
