@@ -19,6 +19,7 @@ namespace korvan {
 namespace {
 
 using testing::BbsDirectory;
+using testing::JnosGuide;
 using testing::JnosHost;
 using testing::JnosUser;
 using testing::ProgramResult;
@@ -41,8 +42,8 @@ class KorvanWpJnosTest : public ::testing::Test {
   // The guide's import: JNOS's spool/wp directory into WP.DAT.
   ProgramResult import() {
     return bbs_.run("korvan-wp",
-                    {"import", "--from", "jnos", "-o", bbs_.file("WP.DAT"),
-                     host_->whitePagesDirectory().string()});
+                    JnosGuide::importArguments(bbs_.path().string(),
+                                               host_->root().string()));
   }
 
   std::string ask(const std::string& request) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "support/temp_dir.h"
@@ -91,12 +92,24 @@ TEST(GuideLinesTest, PlacesCommentsAndWords) {
 // one fails here, also where no host is installed.
 TEST(GuideLinesTest, EveryBlockTheHostTestsTakeIsInItsGuide) {
   const std::pair<const char*, const char*> blocks[] = {
-      {"bpq", "bpq-application"}, {"bpq", "bpq-listen"},
-      {"bpq", "bpq-crontab"},     {"bpq", "bpq-inetd"},
-      {"bpq", "bpq-pg-wrapper"},  {"bpq", "bpq-pglist"},
-      {"fbb", "fbb-server"},      {"fbb", "fbb-environment"},
-      {"bpq", "bpq-import"},      {"bpq", "bpq-import-crontab"},
+      {"bpq", "bpq-application"},
+      {"bpq", "bpq-listen"},
+      {"bpq", "bpq-crontab"},
+      {"bpq", "bpq-inetd"},
+      {"bpq", "bpq-pg-wrapper"},
+      {"bpq", "bpq-pglist"},
+      {"fbb", "fbb-server"},
+      {"fbb", "fbb-environment"},
+      {"bpq", "bpq-import"},
+      {"bpq", "bpq-import-crontab"},
       {"fbb", "fbb-pg"},
+      {"jnos", "jnos-tun"},
+      {"jnos", "jnos-autoexec"},
+      {"jnos", "jnos-listen"},
+      {"jnos", "jnos-import"},
+      {"jnos", "jnos-crontab"},
+      {"jnos", "jnos-import-crontab"},
+      {"jnos", "jnos-inetd"},
   };
   for (const auto& [guide, name] : blocks) {
     SCOPED_TRACE(name);
@@ -117,6 +130,53 @@ TEST(GuideLinesTest, TheBpqGuidesCrontabRunsItsOwnLines) {
   const std::string import = guideLine("bpq", "bpq-import");
   ASSERT_EQ(import.rfind(byHand, 0), 0u) << import;
   EXPECT_EQ(guideLine("bpq", "bpq-import-crontab"),
+            "*/10 * * * * /usr/bin/korvan-wp " + import.substr(byHand.size()));
+}
+
+// The JNOS guide's crontab makes the tun device with the guide's commands
+// and starts the --listen line the tests run, as bbs; its inetd line gives
+// the session the same options, --log for the standard error inetd drops;
+// its alias reaches the address the session listens on; the import's
+// crontab imports as the line run by hand does.
+TEST(GuideLinesTest, TheJnosGuidesLinesSayTheSameThingAlike) {
+  const std::string listen = guideLine("jnos", "jnos-listen");
+  std::string atBoot = "@reboot ";
+  for (const std::string& line : guideBlock("jnos", "jnos-tun")) {
+    atBoot += line + " && ";
+  }
+  atBoot += "runuser -u bbs -- /usr/bin/" + listen + " 2>>";
+  EXPECT_EQ(guideLine("jnos", "jnos-crontab").rfind(atBoot, 0), 0u)
+      << guideLine("jnos", "jnos-crontab");
+
+  std::vector<std::string> listenWords = wordsOf(listen);
+  ASSERT_GT(listenWords.size(), 5u);
+  ASSERT_EQ(listenWords[1], "--listen");
+  ASSERT_EQ(listenWords[3], "--per-address");
+  std::vector<std::string> sessionWords = {"korvan-session"};
+  sessionWords.insert(sessionWords.end(), listenWords.begin() + 5,
+                      listenWords.end());
+  std::vector<std::string> inetd = wordsOf(guideLine("jnos", "jnos-inetd"));
+  ASSERT_GT(inetd.size(), 8u);
+  EXPECT_EQ(inetd[0], listenWords[2]);
+  EXPECT_EQ(inetd[4], "bbs");
+  EXPECT_EQ(inetd[5], "/usr/bin/korvan-session");
+  std::vector<std::string> inetdSession(inetd.begin() + 6, inetd.end());
+  auto log = std::find(inetdSession.begin(), inetdSession.end(), "--log");
+  ASSERT_NE(log, inetdSession.end());
+  inetdSession.erase(log, log + 2);
+  EXPECT_EQ(inetdSession, sessionWords);
+
+  const std::vector<std::string> autoexec = guideBlock("jnos", "jnos-autoexec");
+  std::string address = listenWords[2];
+  address[address.find(':')] = ' ';
+  EXPECT_NE(std::find(autoexec.begin(), autoexec.end(),
+                      "mbox alias WP \"T " + address + "\""),
+            autoexec.end());
+
+  const std::string byHand = "runuser -u bbs -- korvan-wp ";
+  const std::string import = guideLine("jnos", "jnos-import");
+  ASSERT_EQ(import.rfind(byHand, 0), 0u) << import;
+  EXPECT_EQ(guideLine("jnos", "jnos-import-crontab"),
             "*/10 * * * * /usr/bin/korvan-wp " + import.substr(byHand.size()));
 }
 

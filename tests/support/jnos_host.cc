@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/guide_blocks.h"
 #include "support/scratch_directory.h"
 
 namespace korvan::testing {
@@ -30,9 +31,6 @@ constexpr const char* kDirectoryVariable = "KORVAN_JNOS";
 constexpr const char* kBinaryName = "jnos";
 constexpr const char* kIp = "/usr/sbin/ip";
 constexpr const char* kTunDevice = "/dev/net/tun";
-// The tun device's name on the host's side; the namespace is the test's
-// own, so the name clashes with no other test's.
-constexpr const char* kTunName = "jn0";
 constexpr std::string_view kLoginPrompt = "login: ";
 constexpr std::string_view kPasswordPrompt = "Password: ";
 // A BBS's prompt after the SIDs.
@@ -74,13 +72,13 @@ std::string autoexec() {
          "\n"
          "tcp mss 1460\n"
          "tcp window 5840\n" +
-         std::string(JnosGuide::kTunLines) +
+         JnosGuide::autoexecLines() +
          "mbox haddress #tst.ca.usa.noam\n"
          "bulletin return on\n"
          "wpages support on\n"
          "wpages server on\n"
-         "wpages client on\n" +
-         std::string(JnosGuide::kAliasLine) + "start telnet " +
+         "wpages client on\n"
+         "start telnet " +
          std::to_string(JnosHost::kTelnetPort) +
          "\n"
          "start smtp\n";
@@ -119,7 +117,71 @@ int connectBefore(std::string_view address, int port,
   return fd;
 }
 
+// The words of a line the guide gives for the program named first,
+// without it; the guide's places replaced by the test's.
+std::vector<std::string> programWords(std::string_view name,
+                                      std::string_view program,
+                                      const Places& places) {
+  std::string line = withPlaces(guideLine("jnos", name), places);
+  std::vector<std::string> words = wordsOf(line);
+  if (words.empty() || words[0] != program) {
+    throw std::runtime_error("docs/jnos.md's " + std::string(name) +
+                             " does not run " + std::string(program) + ": " +
+                             line);
+  }
+  words.erase(words.begin());
+  return words;
+}
+
 }  // namespace
+
+// --- JnosGuide ---------------------------------------------------------------
+
+std::vector<std::vector<std::string>> JnosGuide::tunCommands() {
+  std::vector<std::vector<std::string>> commands;
+  for (const std::string& line : guideBlock("jnos", "jnos-tun")) {
+    std::vector<std::string> words = wordsOf(line);
+    if (words.empty() || words[0] != "ip") {
+      throw std::runtime_error("docs/jnos.md's jnos-tun runs more than ip: " +
+                               line);
+    }
+    commands.emplace_back(words.begin() + 1, words.end());
+  }
+  return commands;
+}
+
+std::string JnosGuide::autoexecLines() {
+  std::string lines;
+  for (const std::string& line : guideBlock("jnos", "jnos-autoexec")) {
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+std::vector<std::string> JnosGuide::listenArguments(const std::string& bbs) {
+  return programWords("jnos-listen", "korvan-session",
+                      {{std::string(kBbsPlace), bbs}});
+}
+
+std::vector<std::string> JnosGuide::importArguments(const std::string& bbs,
+                                                    const std::string& jnos) {
+  const std::string asBbs = "runuser -u bbs -- ";
+  std::string line = guideLine("jnos", "jnos-import");
+  if (line.rfind(asBbs, 0) != 0) {
+    throw std::runtime_error("docs/jnos.md's jnos-import is not run as bbs: " +
+                             line);
+  }
+  std::vector<std::string> words =
+      wordsOf(withPlaces(line.substr(asBbs.size()),
+                         {{std::string(kBbsPlace), bbs},
+                          {std::string(kJnosPlace) + "/", jnos + "/"}}));
+  if (words.empty() || words[0] != "korvan-wp") {
+    throw std::runtime_error("docs/jnos.md's jnos-import runs no korvan-wp: " +
+                             line);
+  }
+  words.erase(words.begin());
+  return words;
+}
 
 // --- JnosUser ----------------------------------------------------------------
 
@@ -213,17 +275,18 @@ bool JnosHost::runIp(const std::vector<std::string>& arguments) {
   return result.exitCode == 0;
 }
 
+// The guide's commands, each in the namespace.
 bool JnosHost::setUpNetwork() {
   namespaceMade_ = runIp({"netns", "add", namespace_});
-  const std::string host = std::string(JnosGuide::kHostAddress);
-  const std::string jnos = std::string(JnosGuide::kJnosAddress);
-  return namespaceMade_ &&
-         runIp({"-n", namespace_, "link", "set", "lo", "up"}) &&
-         runIp({"-n", namespace_, "tuntap", "add", "dev", kTunName, "mode",
-                "tun", "user", "0"}) &&
-         runIp({"-n", namespace_, "addr", "add", host, "peer", jnos + "/32",
-                "dev", kTunName}) &&
-         runIp({"-n", namespace_, "link", "set", kTunName, "up"});
+  if (!namespaceMade_ ||
+      !runIp({"-n", namespace_, "link", "set", "lo", "up"})) {
+    return false;
+  }
+  for (std::vector<std::string> words : JnosGuide::tunCommands()) {
+    words.insert(words.begin(), {"-n", namespace_});
+    if (!runIp(words)) return false;
+  }
+  return true;
 }
 
 int JnosHost::connectInside(std::string_view address, int port,

@@ -28,6 +28,8 @@
 //   byte after it.
 // - White pages: spool/wp/wpages, and spool/wp/wpages.new for what came
 //   since the last merge, which a sysop's `WP call @ bbs` makes.
+// The tree, the tun device and the session are set up with docs/jnos.md's
+// own lines, which JnosGuide reads.
 #ifndef KORVAN_TESTS_SUPPORT_JNOS_HOST_H_
 #define KORVAN_TESTS_SUPPORT_JNOS_HOST_H_
 
@@ -51,31 +53,31 @@ struct JnosLogin {
   std::string_view password;
 };
 
-// The lines docs/jnos.md gives a JNOS sysop (its code blocks jnos-tun,
-// jnos-autoexec and jnos-listen), as the tests run them. They are kept here
-// alone until the tests take them from the guide's own code blocks: a
-// change to one is a change to the other.
+// What docs/jnos.md tells a JNOS sysop to set up, read from its code blocks
+// at test time (support/guide_blocks.h): the tests run the guide's lines.
+// The addresses and the port are the guide's too; its code blocks name
+// them.
 struct JnosGuide {
-  // autoexec.nos: JNOS's address on its tun interface and the alias.
-  static constexpr std::string_view kTunLines =
-      "attach tun tun0 1500 0 jn0\n"
-      "ifconfig tun0 ipaddress 192.168.100.2\n"
-      "ifconfig tun0 netmask 255.255.255.255\n"
-      "route add default tun0\n";
-  static constexpr std::string_view kAliasLine =
-      "mbox alias WP \"T 192.168.100.1 8012\"\n";
-  // The host's side of tun0 (ip addr add HOST peer JNOS/32 dev jn0).
+  // The host's side of tun0 and JNOS's, and the session's port.
   static constexpr std::string_view kHostAddress = "192.168.100.1";
   static constexpr std::string_view kJnosAddress = "192.168.100.2";
   static constexpr int kSessionPort = 8012;
-  // korvan-session --listen's words after the program, the BBS directory's
-  // path appended.
-  static std::vector<std::string> listenArguments(const std::string& bbs) {
-    return {"--listen",      "192.168.100.1:8012",
-            "--per-address", "0",
-            "--no-call",     "--no-ff",
-            "--bbs",         bbs};
-  }
+  // The places of an installed system the guide names.
+  static constexpr std::string_view kBbsPlace = "/var/lib/korvan/bbs";
+  static constexpr std::string_view kJnosPlace = "/jnos";
+
+  // jnos-tun: the words after "ip" of each command that makes the tun
+  // device and the host's address.
+  static std::vector<std::vector<std::string>> tunCommands();
+  // jnos-autoexec: autoexec.nos's lines for the device and the alias.
+  static std::string autoexecLines();
+  // jnos-listen: korvan-session's words after the program, the BBS
+  // directory the one given.
+  static std::vector<std::string> listenArguments(const std::string& bbs);
+  // jnos-import: korvan-wp's words after the program, the BBS directory
+  // and JNOS's the ones given.
+  static std::vector<std::string> importArguments(const std::string& bbs,
+                                                  const std::string& jnos);
 };
 
 // A telnet user logged in at the mailbox.
