@@ -8,6 +8,7 @@
 #include "driver/help_reply.h"
 #include "platform/file_system.h"
 #include "platform/host_inspection.h"
+#include "platform/host_words.h"
 
 namespace korvan {
 namespace {
@@ -21,7 +22,7 @@ constexpr std::string_view kSysopNote =
 constexpr InitHost kInitHosts[] = {
     {"fbb", SampleHelp::kFbb, "fbb", "/var/ax25/fbb/wp/wp.sys"},
     {"bpq", SampleHelp::kBpq, "bpq", "/home/bbs/linbpq/WP.cfg"},
-    {"bpq32", SampleHelp::kBpq, "bpq", "C:\\BPQ\\WP.cfg"},
+    {"bpq32", SampleHelp::kBpq, "bpq", "%APPDATA%\\BPQ32\\BPQMailChat\\WP.cfg"},
     {"jnos", SampleHelp::kJnos, "jnos", "/jnos/spool/wp"},
 };
 
@@ -167,9 +168,9 @@ class DirectoryMaker {
            "  WP.DAT      the white pages, empty: every listing says Found 0\n"
            "Fill WP.DAT from the host's own file, for example\n"
            "  korvan-wp import --from " +
-           std::string(host_.importFrom) + " -o " + hostPath +
-           (hostPath.ends_with('/') ? "" : "/") + "WP.DAT " +
-           std::string(host_.hostFile) +
+           std::string(host_.importFrom) + " -o " +
+           pathInCommand(pathJoined(hostPath, "WP.DAT")) + " " +
+           pathInCommand(host_.hostFile) +
            "\n"
            "and run korvan --check there.\n";
   }
@@ -208,7 +209,7 @@ std::string initHostNames() {
 }
 
 InitHost anyInitHost() {
-  InitHost host = kInitHosts[0];
+  InitHost host = *initHostNamed(hostWords().initHost);
   host.name = "";
   host.help = SampleHelp::kAnyHost;
   return host;

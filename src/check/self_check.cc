@@ -19,15 +19,12 @@
 #include "importers/import_sources.h"
 #include "platform/file_system.h"
 #include "platform/host_inspection.h"
+#include "platform/host_words.h"
 #include "platform/process.h"
 #include "whitepages/whitepages_format.h"
 
 namespace korvan {
 namespace {
-
-constexpr std::string_view kUnix2dosAdvice =
-    "convert it with unix2dos (Debian package dos2unix) or an editor set to "
-    "DOS line ends";
 
 std::string quoted(std::string_view text) {
   return std::string("\"").append(escapedForDisplay(text)) + "\"";
@@ -138,12 +135,13 @@ class BbsDirectoryCheck {
     if (ends.lfAlone > 0 && ends.crLf == 0 && ends.crAlone == 0) {
       say(Verdict::kProblem, subject,
           "LF only: korvan reads lines ended by CR, so " +
-              std::string(misreading) + "; " + std::string(kUnix2dosAdvice));
+              std::string(misreading) + "; " +
+              std::string(hostWords().lineEndsAdvice));
     } else if (ends.lfAlone > 0) {
       say(Verdict::kNote, subject,
           "mixed: " + std::to_string(ends.lfAlone) +
               " lone LF stay inside the line before them; " +
-              std::string(kUnix2dosAdvice));
+              std::string(hostWords().lineEndsAdvice));
     } else if (ends.crLf == 0 && ends.crAlone == 0) {
       say(Verdict::kNote, subject, "none: the file is one line");
     } else {

@@ -52,6 +52,23 @@ TEST_F(KorvanCheckTest, AWorkingDirectoryHasNoProblemAndExitsZero) {
   EXPECT_EQ(result.standardError, "");
 }
 
+// How to mend LF line ends is told with the host's tools: unix2dos on a
+// POSIX host, an editor on Windows, which has no unix2dos.
+TEST_F(KorvanCheckTest, TheLineEndsAdviceFitsTheHost) {
+  writeWorkingDirectory();
+  writeFile(dir_.file("KORVAN.CFG"), ".\\\nWP.DAT\nWP.DAT\nnote\n");
+  ProgramResult result = dir_.korvanWithArguments({"--check"});
+  EXPECT_EQ(result.exitCode, 1);
+  bool windows = testing::hostFacts().pathSeparator == "\\";
+  EXPECT_EQ(result.standardOutput.find("unix2dos") == std::string::npos,
+            windows)
+      << result.standardOutput;
+  EXPECT_EQ(
+      result.standardOutput.find("as Notepad writes them") == std::string::npos,
+      !windows)
+      << result.standardOutput;
+}
+
 TEST_F(KorvanCheckTest, EachMistakeGivesItsLineAndExitOne) {
   const std::string longName(60, 'L');
   struct Case {

@@ -80,6 +80,29 @@ TEST_F(KorvanInitTest, MadeDirectoryPassesTheCheckAndAnswers) {
   }
 }
 
+// The message's import is one the host's sysop can type as it stands: on
+// Windows for BPQ32 (FBB's and LinBPQ's files are not there), its paths in
+// double quotes with \; on a POSIX host for FBB's package, as before.
+TEST_F(KorvanInitTest, TheHintsImportCanBeTypedOnThisHost) {
+  fs::path bbs = scratch_.path() / "new";
+  ProgramResult init = korvan({"--init", bbs.string()}, scratch_.path());
+  ASSERT_EQ(init.exitCode, 0) << init.standardError;
+  const std::string made = "Made the BBS directory ";
+  ASSERT_EQ(init.standardOutput.rfind(made, 0), 0u) << init.standardOutput;
+  std::string directory = init.standardOutput.substr(
+      made.size(),
+      init.standardOutput.find(':', made.size() + 2) - made.size());
+  std::string import =
+      testing::hostFacts().pathSeparator == "\\"
+          ? "  korvan-wp import --from bpq -o \"" + directory +
+                "\\WP.DAT\" \"%APPDATA%\\BPQ32\\BPQMailChat\\WP.cfg\""
+          : "  korvan-wp import --from fbb -o " + directory +
+                "/WP.DAT /var/ax25/fbb/wp/wp.sys";
+  EXPECT_NE(init.standardOutput.find(testing::hostText(import + "\n")),
+            std::string::npos)
+      << init.standardOutput;
+}
+
 // With --host, KORVAN.REP tells that host's users the one way they reach
 // Korvan there (no PG where users do not use it, no message to KORVAN where
 // korvan-mail does not run), the message names the host's import, and the

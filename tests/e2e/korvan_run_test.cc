@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -70,10 +71,63 @@ TEST_F(KorvanRunTest, RequestWithoutStarOrAtDeletesTheStaleReplyQuietly) {
   EXPECT_EQ(result.standardError, "");
   EXPECT_FALSE(fileExists(dir_.file("U7.OUT")));
   EXPECT_TRUE(fileExists(dir_.file("LO.OUT")));
-  result = dir_.korvanWithArguments({});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardError, "");
-  EXPECT_FALSE(fileExists(dir_.file("LO.OUT")));
+}
+
+// With no arguments at all a POSIX host's korvan runs an empty request line,
+// which removes LO.OUT quietly, as always. On Windows, where every host gives
+// a request line, only a sysop starts it bare: it shows how to use it and
+// runs nothing.
+TEST_F(KorvanRunTest, NoArgumentsAtAll) {
+  writeFile(dir_.file("LO.OUT"), "stale");
+  ProgramResult result = dir_.korvanWithArguments({});
+  ProgramResult help = dir_.korvanWithArguments({"--help"});
+  if (hostFacts().pathSeparator == "\\") {
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.standardError,
+              testing::hostText("korvan: no request line given\n") +
+                  help.standardOutput);
+    EXPECT_TRUE(fileExists(dir_.file("LO.OUT")));
+  } else {
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_FALSE(fileExists(dir_.file("LO.OUT")));
+  }
+  EXPECT_EQ(result.standardOutput, "");
+}
+
+// The example in korvan --help, typed as it stands into the host's command
+// interpreter (a batch file for cmd, a script for sh), is one request.
+TEST_F(KorvanRunTest, TheHelpsExampleWorksAsTyped) {
+  dir_.writeConfiguration(" ", "WP.DAT", "WP.DAT", "");
+  std::string help = dir_.korvanWithArguments({"--help"}).standardOutput;
+  std::size_t start = help.find("for example");
+  ASSERT_NE(start, std::string::npos) << help;
+  start = help.find_first_not_of(" \r\n", help.find('\n', start));
+  std::string line =
+      help.substr(start, help.find_first_of("\r\n", start) - start);
+  ASSERT_EQ(line.rfind("korvan ", 0), 0u) << line;
+  testing::ProgramOptions options = dir_.options();
+  std::string interpreter;
+  std::vector<std::string> arguments;
+  if (hostFacts().pathSeparator == "\\") {
+    writeFile(dir_.file("TRY.BAT"), "@" + line + "\r\n");
+    interpreter = std::getenv("ComSpec");
+    arguments = {"/c", "TRY.BAT"};
+    options.environment["PATH"] =
+        std::string(KORVAN_BUILD_DIR) + ";" + std::getenv("PATH");
+  } else {
+    ASSERT_TRUE(hostFacts().posixPrograms);
+    writeFile(dir_.file("try.sh"), line + "\n");
+    interpreter = "/bin/sh";
+    arguments = {"try.sh"};
+    options.environment["PATH"] =
+        std::string(KORVAN_BUILD_DIR) + ":" + std::getenv("PATH");
+  }
+  ProgramResult result = testing::runProgram(interpreter, arguments, options);
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  ASSERT_TRUE(dir_.reply("U7.OUT")) << line;
+  EXPECT_NE(dir_.reply("U7.OUT")->find("Q1ABC"), std::string::npos)
+      << *dir_.reply("U7.OUT");
 }
 
 TEST_F(KorvanRunTest, StaleReplyThatIsADirectoryIsNotTouched) {

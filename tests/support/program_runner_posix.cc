@@ -56,7 +56,11 @@ ProgramLaunch::ProgramLaunch(const std::string& program,
       !options.environment.contains("XDG_RUNTIME_DIR")) {
     environment_.push_back("XDG_RUNTIME_DIR=" + options.directory);
   }
+  // A value given replaces the one above (PATH, say).
   for (const auto& [name, value] : options.environment) {
+    std::erase_if(environment_, [&name](const std::string& entry) {
+      return entry.rfind(name + "=", 0) == 0;
+    });
     environment_.push_back(name + "=" + value);
   }
   for (std::string& word : commandLine_) argv_.push_back(word.data());

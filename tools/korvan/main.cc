@@ -4,8 +4,9 @@
 //
 // Four command lines are the sysop's own, recognised only as the whole
 // command line (no host sends them): --check [--as USER] [CALL], --init
-// DIR [--host
-// HOST], --help and --version. Every other command line is a request line.
+// DIR [--host HOST], --help and --version. Every other command line is a
+// request line; on Windows, where every host gives one, no arguments at all
+// show the usage.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -16,11 +17,12 @@
 #include "common/version.h"
 #include "driver/run_cycle.h"
 #include "platform/host_inspection.h"
+#include "platform/host_words.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageLines =
     "usage: korvan REQUEST-LINE    answer one request, as the host BBS does\n"
     "       korvan --check [--as USER] [CALL]\n"
     "                              check the BBS directory (the current\n"
@@ -37,9 +39,18 @@ constexpr std::string_view kUsage =
     "       korvan --help          this text\n"
     "       korvan --version       the version\n"
     "\n"
-    "A request line is \"@REPLY <CALL> *WORD ARGUMENT\", for example\n"
-    "  korvan '@U7 <Q1ABC> *AT U'\n"
-    "The reply goes to REPLY.OUT in the current directory; see korvan(8).\n";
+    "A request line is \"@REPLY <CALL> *WORD ARGUMENT\", for example\n";
+
+// The usage, with the example quoted as this host's command interpreter
+// takes it.
+std::string usage() {
+  char quote = korvan::hostWords().commandQuote;
+  return std::string(kUsageLines) + "  korvan " + quote + "@U7 <Q1ABC> *AT U" +
+         quote +
+         "\n"
+         "The reply goes to REPLY.OUT in the current directory; see "
+         "korvan(8).\n";
+}
 
 int checkHere(const std::optional<std::string>& user,
               const std::optional<std::string>& callSign) {
@@ -83,8 +94,12 @@ int initHere(const std::string& directory,
 int main(int argc, char** argv) {
   std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && first == "--help") {
-    std::cout << kUsage;
+    std::cout << usage();
     return 0;
+  }
+  if (argc == 1 && korvan::hostWords().bareCommandLineShowsUsage) {
+    std::cerr << "korvan: no request line given\n" << usage();
+    return 2;
   }
   if (argc == 2 && first == "--version") {
     std::cout << "korvan " KORVAN_VERSION "\n";
