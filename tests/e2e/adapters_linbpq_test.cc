@@ -380,6 +380,38 @@ TEST_F(AdaptersUnderLinbpqTest, PgKorvansMessagesGoToTheLogNotTheUser) {
   EXPECT_NE(log.find("/missing"), std::string::npos) << log;
 }
 
+// A BBS directory root made, and korvan-pg run by LinBPQ as another user
+// (here the guide's wrapper starts it as nobody): the user is told the
+// service is not available, and korvan-pg.log names the file the run could
+// not make, the user and the directory, which korvan --check --as names
+// the chown for.
+TEST_F(AdaptersUnderLinbpqTest, PgAsAnotherUserLogsTheFileAndTheUser) {
+  if (!testing::runningAsRoot()) GTEST_SKIP() << "running as nobody needs root";
+  if (!std::filesystem::exists("/usr/bin/setpriv"))
+    GTEST_SKIP() << "no setpriv";
+  std::filesystem::permissions(bbs_.path(), std::filesystem::perms(0755));
+  std::string wrapper = pgWrapper(bbs_.path());
+  const std::string program = builtProgram("korvan-pg");
+  std::size_t at = wrapper.find("exec " + program);
+  ASSERT_NE(at, std::string::npos) << wrapper;
+  wrapper.insert(
+      at + 5, "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  host_->writePg("korvan", wrapper);
+  std::unique_ptr<LinbpqUser> user = atBbs();
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(
+      user->command("PG KORVAN AT U"),
+      std::string(kUnavailable) + "\r\n" + std::string(LinbpqUser::kBbsPrompt));
+  std::string log =
+      testing::readFileIfThere(host_->root() / "korvan-pg.log").value_or("");
+  EXPECT_NE(log.find(": korvan left no reply for AT U: Execution Error # 75  "
+                     "Path/File access error (it failed creating its reply "
+                     "file as nobody (uid 65534), in " +
+                     bbs_.path() + ")"),
+            std::string::npos)
+      << log;
+}
+
 // LinBPQ passes a PG program's output to a telnet user as it is, each CR
 // made CR LF: an FFh sent alone would start a telnet command at the user's
 // client. The guide's wrapper gives --double-ff, and it arrives as itself.
