@@ -110,6 +110,8 @@ TEST(GuideLinesTest, EveryBlockTheHostTestsTakeIsInItsGuide) {
       {"jnos", "jnos-crontab"},
       {"jnos", "jnos-import-crontab"},
       {"jnos", "jnos-inetd"},
+      {"bpq", "bpq-bbs-directory"},
+      {"fbb", "fbb-bbs-directory"},
   };
   for (const auto& [guide, name] : blocks) {
     SCOPED_TRACE(name);
