@@ -177,10 +177,32 @@ std::string callOfUser(int n) {
 // all gone the process has the threads and descriptors it had before.
 TEST_F(KorvanSessionListenPosixTest, ThousandsOfConnectionsLeaveNothingBehind) {
   startServer({"--per-address", "0"});
-  const ProcessCounts before = countsOf(server_->pid());
-  ASSERT_GT(before.threads, 0);
-  const std::string model = callOfUser(0);
+  const long descriptorsAtStart = countsOf(server_->pid()).descriptors;
+  // No user's call sign, and none the white pages hold.
+  const std::string model = "Q9ZZZ";
   const std::string modelReply = bbs_.korvanReply("<" + model + "> *AT U");
+  // The counts once the process has served one session and closed its
+  // connection (a sanitizer's runtime starts a thread of its own by then).
+  std::unique_ptr<TelnetSession> first = connect(model);
+  expectReply(*first, "AT U\r\n", modelReply);
+  EXPECT_TRUE(first->sendBytes("B\r\n"));
+  EXPECT_EQ(first->readUntilClosed(kListenWait), "");
+  first.reset();
+  // The listening thread joins a session's thread and closes its connection
+  // when it looks around next: wait until it has, with a guard.
+  auto settled = [&](auto done) {
+    auto until = std::chrono::steady_clock::now() + kListenWait;
+    ProcessCounts counts = countsOf(server_->pid());
+    while (!done(counts) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+      counts = countsOf(server_->pid());
+    }
+    return counts;
+  };
+  const ProcessCounts before = settled([&](const ProcessCounts& counts) {
+    return counts.descriptors == descriptorsAtStart;
+  });
+  ASSERT_GT(before.threads, 0);
   ASSERT_NE(modelReply.find(model + ", Korvan Found"), std::string::npos);
   auto replyFor = [&](const std::string& call) {
     std::string reply = modelReply;
@@ -221,14 +243,8 @@ TEST_F(KorvanSessionListenPosixTest, ThousandsOfConnectionsLeaveNothingBehind) {
   for (std::thread& user : users) user.join();
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(answered, kUsers * kConnectionsEach * 8 / 10);
-  // The listening thread joins a session's thread when it looks around
-  // next: wait until it has, with a guard.
-  auto until = std::chrono::steady_clock::now() + kListenWait;
-  ProcessCounts after = countsOf(server_->pid());
-  while (!(after == before) && std::chrono::steady_clock::now() < until) {
-    std::this_thread::yield();
-    after = countsOf(server_->pid());
-  }
+  ProcessCounts after =
+      settled([&](const ProcessCounts& counts) { return counts == before; });
   EXPECT_EQ(after.threads, before.threads);
   EXPECT_EQ(after.descriptors, before.descriptors);
   EXPECT_TRUE(server_->running());
