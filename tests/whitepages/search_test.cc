@@ -435,17 +435,14 @@ TEST_F(SearchTest, FourHundredAndFirstAddressIsNotAdded) {
   std::optional<std::string> reply = listing(fileVisitedInOrder(visited), "AT");
   ASSERT_TRUE(reply);
 
-  std::string table;
-  std::vector<std::string> line;
+  std::vector<std::string> entries;
   for (int i = 0; i < 400; ++i) {
     int tally = i == 0 ? 3 : i == 399 ? 2 : 1;
-    line.push_back(key(i) + std::string("   ").append(std::to_string(tally)));
-    if (line.size() == 6 || i == 399) {
-      table += listingCells(line) + kCrLf;
-      line.clear();
-    }
+    entries.push_back(key(i) +
+                      std::string("   ").append(std::to_string(tally)));
   }
-  EXPECT_EQ(*reply, table + summary(" 400  current AT addresses as listed "));
+  EXPECT_EQ(*reply, listingTable(entries) +
+                        summary(" 400  current AT addresses as listed "));
 }
 
 TEST_F(SearchTest, OtherCommandWordEndsAtTheFirstRecordThatPasses) {
