@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "adapters/answerer.h"
 #include "adapters/request_words.h"
 #include "e2e/adapter_bbs.h"
+#include "support/guide_blocks.h"
 #include "support/jnos_host.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
@@ -159,6 +162,56 @@ TEST_F(AdaptersUnderJnosTest, AHangUpEndsTheSession) {
   ASSERT_NE(user, nullptr);
   expectAnswer(*user, "TO", bbs_.korvanReply("<> *TO"));
   EXPECT_FALSE(bbs_.replyFileLeft());
+}
+
+// The guide's inetd line, run as inetd runs it: standard error is the
+// connection too, so the session drops it, and a BBS directory without
+// KORVAN.CFG (which leaves no ERROR.LOG) is told in the --log file alone.
+TEST_F(AdaptersUnderJnosTest,
+       UnderInetdTheGuidesLogKeepsWhatStandardErrorLoses) {
+  const std::string socketActivate = "/usr/bin/systemd-socket-activate";
+  if (!testing::fileExists(socketActivate)) {
+    GTEST_SKIP() << socketActivate << " is not installed (Debian's systemd)";
+  }
+  AdapterBbs broken;
+  std::filesystem::remove(broken.directory().file("KORVAN.CFG"));
+  const std::string log = (jnos_.path() / "korvan-session.log").string();
+  const std::string address = std::string(JnosGuide::kHostAddress) + ":" +
+                              std::to_string(kDoublingPort);
+  std::vector<std::string> fields = testing::wordsOf(
+      testing::withPlaces(testing::guideLine("jnos", "jnos-inetd"),
+                          {{std::string(JnosGuide::kBbsPlace), broken.path()},
+                           {"/var/log/korvan-session.log", log},
+                           {kSessionAddress, address}}));
+  ASSERT_GT(fields.size(), 7u);
+  ASSERT_EQ(fields[0], address);
+  ASSERT_EQ(fields[5], "/usr/bin/korvan-session");
+  std::vector<std::string> arguments = {"--listen=" + fields[0],
+                                        "--accept",
+                                        "--inetd",
+                                        "/bin/sh",
+                                        "-c",
+                                        "exec \"$0\" \"$@\" 2>&1",
+                                        builtProgram("korvan-session")};
+  arguments.insert(arguments.end(), fields.begin() + 7, fields.end());
+  BackgroundProgram& inetd =
+      host_->startInside(socketActivate, arguments, testing::ProgramOptions{});
+  ASSERT_TRUE(inetd.waitForError("Listening on")) << inetd.standardError();
+
+  std::unique_ptr<JnosUser> user =
+      inSession("T " + std::string(JnosGuide::kHostAddress) + " " +
+                    std::to_string(kDoublingPort),
+                address);
+  ASSERT_NE(user, nullptr);
+  expectAnswer(*user, "AT U", std::string(kUnavailable) + "\r\n");
+  EXPECT_NE(user->send("B", kBackAtMailbox), "") << user->session().pending();
+  EXPECT_TRUE(host_->waitForNoConnection(kDoublingPort));
+  const std::string told = testing::readFileIfThere(log).value_or("");
+  EXPECT_NE(told.find("AT U"), std::string::npos) << told;
+  EXPECT_NE(told.find("KORVAN.CFG"), std::string::npos) << told;
+  EXPECT_EQ(inetd.standardError().find("korvan-session:"), std::string::npos)
+      << inetd.standardError();
+  EXPECT_FALSE(testing::fileExists(broken.directory().file("ERROR.LOG")));
 }
 
 // T and an alias that runs it need permission 0x10 in ftpusers; an alias
