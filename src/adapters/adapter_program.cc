@@ -211,8 +211,8 @@ std::vector<Text> withOptionsFile(
     OptionsFileReading reading;
     if (trouble.empty()) reading = readOptionsFile(text);
     if (!reading.problem.empty()) {
-      errors << program.name << ": " << path << " left out: " << reading.problem
-             << "\n";
+      writeLogLine(errors, program.name, "",
+                   path + " left out: " + reading.problem);
     } else {
       all = std::move(reading.arguments);
     }

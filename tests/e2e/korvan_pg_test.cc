@@ -242,7 +242,8 @@ TEST_F(KorvanPgOptionsFileTest, ALineThatIsNoOptionLeavesTheFileOut) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardOutput, bbs_.korvanReply("<Q1ABC> *AT U"))
       << "no --cr from the file";
-  EXPECT_EQ(result.standardError,
+  EXPECT_TRUE(testing::startsWithTimeStamp(result.standardError));
+  EXPECT_EQ(testing::withoutTimeStamps(result.standardError),
             "korvan-pg: " + optionsFile_ +
                 " left out: line 2 is no option (--NAME or --NAME VALUE): "
                 "bbs " +
