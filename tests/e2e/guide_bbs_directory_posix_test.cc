@@ -1,7 +1,7 @@
-// The BBS directory as the host guides make it (docs/bpq.md's and
-// docs/fbb.md's lines, run by /bin/sh as the sysop types them, in a
-// directory of the test's for /var/lib/korvan and the user nobody for the
-// host's user bbs): made by root, handed to the host's user with chown,
+// The BBS directory as the host guides make it (docs/bpq.md's,
+// docs/fbb.md's and docs/jnos.md's lines, run by /bin/sh as the sysop types
+// them, in a directory of the test's for /var/lib/korvan and the user nobody
+// for the host's user bbs): made by root, handed to the host's user with chown,
 // and judged by korvan --check --as with that user's rights. Without the
 // guide's chown the same check finds the fault and names the chown. Root
 // alone can make the scene; elsewhere the tests skip.
@@ -100,7 +100,7 @@ TEST_P(GuideBbsDirectoryTest, WithoutTheChownTheCheckNamesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Guides, GuideBbsDirectoryTest,
-                         ::testing::Values("bpq", "fbb"));
+                         ::testing::Values("bpq", "fbb", "jnos"));
 
 }  // namespace
 }  // namespace korvan

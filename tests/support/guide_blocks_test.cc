@@ -112,6 +112,7 @@ TEST(GuideLinesTest, EveryBlockTheHostTestsTakeIsInItsGuide) {
       {"jnos", "jnos-inetd"},
       {"bpq", "bpq-bbs-directory"},
       {"fbb", "fbb-bbs-directory"},
+      {"jnos", "jnos-bbs-directory"},
   };
   for (const auto& [guide, name] : blocks) {
     SCOPED_TRACE(name);
