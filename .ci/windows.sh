@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build: libconfig++ built from Debian's source, the programs
 # cross-built with MinGW-w64, the unit and end-to-end tests run under wine
-# in a prefix of the build tree, and the zip made by CPack.
+# in a prefix of the build tree, and the zip made by CPack and checked.
 #   bash .ci/windows.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,3 +35,6 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" \
   --repeat until-pass:3
 (cd "$build" && cpack -G ZIP)
 ls -l "$build"/package/*.zip
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+bash .ci/check-windows-zip.sh "$build"/package/korvan-*-windows-x86_64.zip \
+  "$version"
