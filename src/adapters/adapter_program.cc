@@ -204,12 +204,12 @@ std::vector<Text> withOptionsFile(
   if (!programPath.empty()) {
     Text path = optionsFileBeside(programPath);
     Text text;
-    Text trouble = host.readFile(path, [&text](std::string_view piece) {
+    Status read = host.readFile(path, [&text](std::string_view piece) {
       text.append(piece);
       return text.size() <= kTextLimit;
     });
     OptionsFileReading reading;
-    if (trouble.empty()) reading = readOptionsFile(text);
+    if (read.isOk()) reading = readOptionsFile(text);
     if (!reading.problem.empty()) {
       writeLogLine(errors, program.name, "",
                    path + " left out: " + reading.problem);

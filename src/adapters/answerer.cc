@@ -158,17 +158,22 @@ Answer UnavailableAnswerer::answer(std::string_view, const Request& request) {
   return {std::nullopt, unavailableTrouble(text)};
 }
 
-Text enterBbsDirectory(std::string_view bbsDirectory, HostAccess& host) {
+Status enterBbsDirectory(std::string_view bbsDirectory, HostAccess& host) {
   Text where = "give the BBS directory with --bbs DIR or KORVAN_BBS";
-  if (bbsDirectory.empty()) return "no BBS directory is given: " + where;
-  Text problem = host.enterDirectory(bbsDirectory);
-  return problem.empty() ? problem : problem + " (" + where + ")";
+  if (bbsDirectory.empty()) {
+    return Status::trouble("no BBS directory is given: " + where);
+  }
+  Status entered = host.enterDirectory(bbsDirectory);
+  if (entered.isOk()) return entered;
+  return Status::trouble(entered.words() + " (" + where + ")");
 }
 
 std::unique_ptr<Answerer> answererIn(std::string_view bbsDirectory,
                                      HostAccess& host, Platform& platform) {
-  Text problem = enterBbsDirectory(bbsDirectory, host);
-  if (!problem.empty()) return std::make_unique<UnavailableAnswerer>(problem);
+  Status entered = enterBbsDirectory(bbsDirectory, host);
+  if (!entered.isOk()) {
+    return std::make_unique<UnavailableAnswerer>(entered.words());
+  }
   return std::make_unique<KorvanAnswerer>(platform, host.processNumber());
 }
 

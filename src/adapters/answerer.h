@@ -114,10 +114,9 @@ class UnavailableAnswerer : public Answerer {
   Text problem_;
 };
 
-// Enters the BBS directory; the trouble in plain words, naming where the
-// directory comes from (--bbs, KORVAN_BBS), or the empty text. An empty
-// directory is none given.
-Text enterBbsDirectory(std::string_view bbsDirectory, HostAccess& host);
+// Enters the BBS directory, or tells why not, naming where the directory
+// comes from (--bbs, KORVAN_BBS). An empty directory is none given.
+Status enterBbsDirectory(std::string_view bbsDirectory, HostAccess& host);
 
 // The answerer for a program's requests: korvan's, in the BBS directory
 // once it is entered, else the unavailable one with the reason.

@@ -17,7 +17,7 @@ FbbMailDrop::FbbMailDrop(Text importPath, std::chrono::milliseconds lockWait)
     : lockPath_(fbbLockPathOf(importPath)),
       file_(lockedAppendFile(std::move(importPath), lockPath_, lockWait)) {}
 
-Text FbbMailDrop::post(std::string_view message) {
+Status FbbMailDrop::post(std::string_view message) {
   return file_->append(message);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/status.h"
 #include "common/text.h"
 #include "platform/tool_services/locked_append_file.h"
 
@@ -16,8 +17,8 @@ namespace korvan {
 class MailDrop {
  public:
   virtual ~MailDrop() = default;
-  // Appends the message; the trouble in plain words, or the empty text.
-  virtual Text post(std::string_view message) = 0;
+  // Appends the message, or tells why not.
+  virtual Status post(std::string_view message) = 0;
 };
 
 // The lock FBB takes for its import file: the file's name with its
@@ -30,7 +31,7 @@ Text fbbLockPathOf(std::string_view importPath);
 class FbbMailDrop : public MailDrop {
  public:
   FbbMailDrop(Text importPath, std::chrono::milliseconds lockWait);
-  Text post(std::string_view message) override;
+  Status post(std::string_view message) override;
 
   const Text& lockPath() const { return lockPath_; }
 

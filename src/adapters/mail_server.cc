@@ -64,9 +64,10 @@ ReplyMessage replyFor(const ServerMessage& message,
     case WordsMeaning::kRequest:
       break;
   }
-  Text problem = parts.host.enterDirectory(bbsDirectory);
-  if (!problem.empty()) {
-    reportTrouble(parts.errors, unavailableTrouble(problem), message.callSign);
+  Status entered = parts.host.enterDirectory(bbsDirectory);
+  if (!entered.isOk()) {
+    reportTrouble(parts.errors, unavailableTrouble(entered.words()),
+                  message.callSign);
     return {unavailableReply(message), false};
   }
   Answer answer =
@@ -83,9 +84,9 @@ ReplyMessage replyFor(const ServerMessage& message,
 ServerFileReading readRequest(std::string_view path, HostAccess& host,
                               std::ostream& errors) {
   ServerFileReader reader;
-  Text problem = host.readFile(
+  Status read = host.readFile(
       path, [&reader](std::string_view bytes) { return reader.take(bytes); });
-  if (reportTrouble(errors, problem)) return {std::nullopt, {}};
+  if (reportTrouble(errors, read.words())) return {std::nullopt, {}};
   ServerFileReading reading = reader.finish();
   if (!reading.message) {
     reportTrouble(errors, Text(path) + ": " + reading.problem);
@@ -100,9 +101,9 @@ struct FbbConfReading {
 
 FbbConfReading readFbbConf(const Text& conf, HostAccess& host) {
   FbbConfReader reader;
-  Text problem = host.readFile(
+  Status read = host.readFile(
       conf, [&reader](std::string_view bytes) { return reader.take(bytes); });
-  return {problem, reader.importPath()};
+  return {read.words(), reader.importPath()};
 }
 
 }  // namespace
@@ -114,11 +115,13 @@ int answerServerFile(std::string_view serverFilePath,
   if (!reading.message) return kMailTrouble;
   ReplyMessage reply = replyFor(*reading.message, bbsDirectory, parts);
   const Text& sender = reading.message->callSign;
-  if (reportTrouble(parts.errors, parts.drop.post(reply.text), sender)) {
+  if (reportTrouble(parts.errors, parts.drop.post(reply.text).words(),
+                    sender)) {
     return kMailTrouble;
   }
   // The reply is on its way; a file that stays is only reported.
-  reportTrouble(parts.errors, parts.host.removeFile(serverFilePath), sender);
+  reportTrouble(parts.errors, parts.host.removeFile(serverFilePath).words(),
+                sender);
   return reply.answered ? kMailAnswered : kMailTrouble;
 }
 

@@ -143,8 +143,9 @@ std::optional<ListeningOptions> listeningOf(AdapterOptions& options,
 
 std::optional<AnswererMaker> korvanAnswerers(std::string_view bbsDirectory,
                                              HostAccess& host, Text& problem) {
-  problem = enterBbsDirectory(bbsDirectory, host);
-  if (!problem.empty()) return std::nullopt;
+  Status entered = enterBbsDirectory(bbsDirectory, host);
+  problem = entered.words();
+  if (!entered.isOk()) return std::nullopt;
   auto names = std::make_shared<ReplyNames>(host.processNumber());
   return [names]() -> std::unique_ptr<Answerer> {
     return std::make_unique<OwnPlatformAnswerer>(*names);

@@ -73,25 +73,30 @@ class ScriptedConnection : public StreamConnection {
 class FakeAdapterHost : public HostAccess {
  public:
   // The file in pieces of a few bytes, as a read may give them.
-  Text readFile(std::string_view path,
-                const std::function<bool(std::string_view)>& take) override {
+  Status readFile(std::string_view path,
+                  const std::function<bool(std::string_view)>& take) override {
     auto found = files.find(Text(path));
-    if (found == files.end()) return "cannot open " + Text(path);
+    if (found == files.end())
+      return Status::trouble("cannot open " + Text(path));
     std::string_view content = found->second;
     for (std::size_t at = 0; at < content.size(); at += kPiece) {
       ++piecesRead;
       if (!take(content.substr(at, kPiece))) break;
     }
-    return {};
+    return Status::ok();
   }
-  Text removeFile(std::string_view path) override {
-    if (files.erase(Text(path)) == 0) return "cannot remove " + Text(path);
-    return {};
+  Status removeFile(std::string_view path) override {
+    if (files.erase(Text(path)) == 0) {
+      return Status::trouble("cannot remove " + Text(path));
+    }
+    return Status::ok();
   }
-  Text enterDirectory(std::string_view path) override {
-    if (path != existingDirectory) return "cannot enter " + Text(path);
+  Status enterDirectory(std::string_view path) override {
+    if (path != existingDirectory) {
+      return Status::trouble("cannot enter " + Text(path));
+    }
     directory = path;
-    return {};
+    return Status::ok();
   }
   Text absolutePath(std::string_view path) override { return Text(path); }
   unsigned long processNumber() override { return 42; }
@@ -105,10 +110,10 @@ class FakeAdapterHost : public HostAccess {
 
 class KeptMailDrop : public MailDrop {
  public:
-  Text post(std::string_view message) override {
-    if (!refusal.empty()) return refusal;
+  Status post(std::string_view message) override {
+    if (!refusal.empty()) return Status::trouble(refusal);
     posted.emplace_back(message);
-    return {};
+    return Status::ok();
   }
 
   std::vector<Text> posted;

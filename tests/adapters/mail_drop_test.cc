@@ -39,7 +39,7 @@ TEST(FbbMailDropTest, PostsUnderTheLockFbbTakesAndGivesItBack) {
   writeFile(dir.file("mail.lck"), "");  // FBB's lock of another import file
   FbbMailDrop drop(dir.file("other.in"), milliseconds(100));
   EXPECT_EQ(drop.lockPath(), dir.file("other.lck"));
-  EXPECT_EQ(drop.post("one\r\n"), "");
+  EXPECT_EQ(drop.post("one\r\n").words(), "");
   EXPECT_EQ(readFile(dir.file("other.in")),
             "SP Q2DEF < Q3GHI\r\nx\r\n/EX\r\none\r\n");
   EXPECT_FALSE(fileExists(dir.file("other.lck")));

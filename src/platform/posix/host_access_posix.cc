@@ -15,10 +15,10 @@
 namespace korvan {
 namespace {
 
-Text trouble(std::string_view what, std::string_view path) {
+Status trouble(std::string_view what, std::string_view path) {
   Text text(what);
-  return text.append(" ").append(path).append(": ").append(
-      std::strerror(errno));
+  return Status::trouble(
+      text.append(" ").append(path).append(": ").append(std::strerror(errno)));
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ Text runningProgramPath() {
   return Text(path, static_cast<std::size_t>(got));
 }
 
-Text PosixHostAccess::readFile(
+Status PosixHostAccess::readFile(
     std::string_view path, const std::function<bool(std::string_view)>& take) {
   std::string name(path);
   int fd = systemCalls().open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
@@ -48,7 +48,7 @@ Text PosixHostAccess::readFile(
     ssize_t got = systemCalls().read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      Text problem = trouble("cannot read", path);
+      Status problem = trouble("cannot read", path);
       systemCalls().close(fd);
       return problem;
     }
@@ -56,23 +56,23 @@ Text PosixHostAccess::readFile(
     if (!take(std::string_view(buffer, static_cast<std::size_t>(got)))) break;
   }
   systemCalls().close(fd);
-  return {};
+  return Status::ok();
 }
 
-Text PosixHostAccess::removeFile(std::string_view path) {
+Status PosixHostAccess::removeFile(std::string_view path) {
   std::string name(path);
   if (systemCalls().unlink(name.c_str()) != 0) {
     return trouble("cannot remove", path);
   }
-  return {};
+  return Status::ok();
 }
 
-Text PosixHostAccess::enterDirectory(std::string_view path) {
+Status PosixHostAccess::enterDirectory(std::string_view path) {
   std::string name(path);
   if (systemCalls().chdir(name.c_str()) != 0) {
     return trouble("cannot enter the BBS directory", path);
   }
-  return {};
+  return Status::ok();
 }
 
 Text PosixHostAccess::absolutePath(std::string_view path) {

@@ -46,14 +46,14 @@ PosixLockedAppendFile::PosixLockedAppendFile(Text path, Text lockPath,
       lockPath_(std::move(lockPath)),
       lockWait_(lockWait) {}
 
-Text PosixLockedAppendFile::append(std::string_view message) {
+Status PosixLockedAppendFile::append(std::string_view message) {
   Text problem = takeLock();
-  if (!problem.empty()) return problem;
+  if (!problem.empty()) return Status::trouble(problem);
   problem = appendWhole(message);
   if (systemCalls().unlink(lockPath_.c_str()) != 0 && problem.empty()) {
     problem = trouble("cannot remove the lock file", lockPath_, errno);
   }
-  return problem;
+  return problem.empty() ? Status::ok() : Status::trouble(problem);
 }
 
 Text PosixLockedAppendFile::takeLock() {

@@ -14,7 +14,7 @@ class PosixLockedAppendFile : public LockedAppendFile {
  public:
   PosixLockedAppendFile(Text path, Text lockPath,
                         std::chrono::milliseconds lockWait);
-  Text append(std::string_view message) override;
+  Status append(std::string_view message) override;
 
  private:
   Text takeLock();

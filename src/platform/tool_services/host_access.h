@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/status.h"
 #include "common/text.h"
 
 namespace korvan {
@@ -15,13 +16,14 @@ namespace korvan {
 class HostAccess {
  public:
   virtual ~HostAccess() = default;
-  // Each returns the trouble in plain words, or the empty text.
+  // Each tells whether it worked, or why not.
   // Hands the file's bytes to take a piece at a time, up to its end or until
   // take returns false: no file is held whole.
-  virtual Text readFile(std::string_view path,
-                        const std::function<bool(std::string_view)>& take) = 0;
-  virtual Text removeFile(std::string_view path) = 0;
-  virtual Text enterDirectory(std::string_view path) = 0;
+  virtual Status readFile(
+      std::string_view path,
+      const std::function<bool(std::string_view)>& take) = 0;
+  virtual Status removeFile(std::string_view path) = 0;
+  virtual Status enterDirectory(std::string_view path) = 0;
   // The path made absolute against the current directory.
   virtual Text absolutePath(std::string_view path) = 0;
   virtual unsigned long processNumber() = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/status.h"
 #include "common/text.h"
 
 namespace korvan {
@@ -17,8 +18,8 @@ namespace korvan {
 class LockedAppendFile {
  public:
   virtual ~LockedAppendFile() = default;
-  // Appends the message; the trouble in plain words, or the empty text.
-  virtual Text append(std::string_view message) = 0;
+  // Appends the message, or tells why not.
+  virtual Status append(std::string_view message) = 0;
 };
 
 // The file at path (created when missing), locked by lockPath.

@@ -14,10 +14,10 @@ namespace {
 
 constexpr int kStandardOutput = 1;
 
-Text trouble(std::string_view what, std::string_view path) {
+Status trouble(std::string_view what, std::string_view path) {
   Text text(what);
-  return text.append(" ").append(path).append(": ") +
-         windowsErrorWords(GetLastError());
+  return Status::trouble(text.append(" ").append(path).append(": ") +
+                         windowsErrorWords(GetLastError()));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ Text runningProgramPath() {
   }
 }
 
-Text Win32HostAccess::readFile(
+Status Win32HostAccess::readFile(
     std::string_view path, const std::function<bool(std::string_view)>& take) {
   HANDLE file = systemCalls().createFile(
       wideName(path).c_str(), GENERIC_READ,
@@ -60,7 +60,7 @@ Text Win32HostAccess::readFile(
   for (;;) {
     DWORD got = 0;
     if (!systemCalls().readFile(file, buffer, sizeof buffer, &got, nullptr)) {
-      Text problem = trouble("cannot read", path);
+      Status problem = trouble("cannot read", path);
       systemCalls().closeHandle(file);
       return problem;
     }
@@ -68,21 +68,21 @@ Text Win32HostAccess::readFile(
     if (!take(std::string_view(buffer, got))) break;
   }
   systemCalls().closeHandle(file);
-  return {};
+  return Status::ok();
 }
 
-Text Win32HostAccess::removeFile(std::string_view path) {
+Status Win32HostAccess::removeFile(std::string_view path) {
   if (!systemCalls().deleteFile(wideName(path).c_str())) {
     return trouble("cannot remove", path);
   }
-  return {};
+  return Status::ok();
 }
 
-Text Win32HostAccess::enterDirectory(std::string_view path) {
+Status Win32HostAccess::enterDirectory(std::string_view path) {
   if (!systemCalls().setCurrentDirectory(wideName(path).c_str())) {
     return trouble("cannot enter the BBS directory", path);
   }
-  return {};
+  return Status::ok();
 }
 
 Text Win32HostAccess::absolutePath(std::string_view path) {

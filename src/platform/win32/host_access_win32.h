@@ -7,10 +7,10 @@ namespace korvan {
 
 class Win32HostAccess : public HostAccess {
  public:
-  Text readFile(std::string_view path,
-                const std::function<bool(std::string_view)>& take) override;
-  Text removeFile(std::string_view path) override;
-  Text enterDirectory(std::string_view path) override;
+  Status readFile(std::string_view path,
+                  const std::function<bool(std::string_view)>& take) override;
+  Status removeFile(std::string_view path) override;
+  Status enterDirectory(std::string_view path) override;
   Text absolutePath(std::string_view path) override;
   unsigned long processNumber() override;
 };

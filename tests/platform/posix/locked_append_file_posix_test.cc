@@ -31,8 +31,8 @@ TEST(PosixLockedAppendFileTest, MessagesAreAppendedAndTheLockGivenBack) {
   writeFile(dir.file("mail.in"), "SP Q2DEF < Q3GHI\r\nx\r\n/EX\r\n");
   PosixLockedAppendFile drop(dir.file("mail.in"), dir.file("mail.lck"),
                              milliseconds(100));
-  EXPECT_EQ(drop.append("one\r\n"), "");
-  EXPECT_EQ(drop.append("two\r\n"), "");
+  EXPECT_EQ(drop.append("one\r\n").words(), "");
+  EXPECT_EQ(drop.append("two\r\n").words(), "");
   EXPECT_EQ(readFile(dir.file("mail.in")),
             "SP Q2DEF < Q3GHI\r\nx\r\n/EX\r\none\r\ntwo\r\n");
   EXPECT_FALSE(fileExists(dir.file("mail.lck")));
@@ -42,7 +42,7 @@ TEST(PosixLockedAppendFileTest, AMissingImportFileIsCreated) {
   TempDir dir;
   PosixLockedAppendFile drop(dir.file("mail.in"), dir.file("mail.lck"),
                              milliseconds(100));
-  EXPECT_EQ(drop.append("one\r\n"), "");
+  EXPECT_EQ(drop.append("one\r\n").words(), "");
   EXPECT_EQ(readFile(dir.file("mail.in")), "one\r\n");
 }
 
@@ -57,7 +57,7 @@ TEST(PosixLockedAppendFileTest, AHeldLockIsWaitedFor) {
     EXPECT_FALSE(fileExists(dir.file("mail.in")));
     std::filesystem::remove(dir.file("mail.lck"));
   });
-  EXPECT_EQ(drop.append("one\r\n"), "");
+  EXPECT_EQ(drop.append("one\r\n").words(), "");
   host.join();
   EXPECT_EQ(readFile(dir.file("mail.in")), "one\r\n");
   EXPECT_FALSE(fileExists(dir.file("mail.lck")));
@@ -69,7 +69,7 @@ TEST(PosixLockedAppendFileTest, ALockHeldPastTheLimitLeavesTheImportFileAlone) {
   writeFile(dir.file("mail.in"), "before\r\n");
   PosixLockedAppendFile drop(dir.file("mail.in"), dir.file("mail.lck"),
                              milliseconds(100));
-  Text problem = drop.append("one\r\n");
+  Text problem = drop.append("one\r\n").words();
   EXPECT_NE(problem.find("the lock file " + dir.file("mail.lck") +
                          " is still there after 100 ms"),
             std::string::npos)
@@ -96,7 +96,7 @@ TEST(PosixLockedAppendFileTest,
     std::filesystem::create_directory(dir.file("mail.in"));
     PosixLockedAppendFile drop(dir.file(c.importFile), dir.file(c.lockFile),
                                milliseconds(100));
-    EXPECT_NE(drop.append("one\r\n").find(c.told), std::string::npos);
+    EXPECT_NE(drop.append("one\r\n").words().find(c.told), std::string::npos);
     EXPECT_FALSE(fileExists(dir.file(c.lockFile)));
   }
 }
@@ -146,7 +146,7 @@ TEST(PosixLockedAppendFileTest, AFailedWriteIsCutBackBeforeTheLockGoes) {
     Text problem;
     {
       std::shared_ptr<void> fault = c.fault();
-      problem = drop.append("SP Q2DEF < KORVAN\r\nreply\r\n/EX\r\n");
+      problem = drop.append("SP Q2DEF < KORVAN\r\nreply\r\n/EX\r\n").words();
     }
     restoreSystemCalls();
     EXPECT_NE(problem.find("cannot write the import file " +
