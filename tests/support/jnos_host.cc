@@ -1,12 +1,8 @@
 #include "support/jnos_host.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -20,6 +16,7 @@
 
 #include "support/guide_blocks.h"
 #include "support/scratch_directory.h"
+#include "support/telnet_session_posix.h"
 
 namespace korvan::testing {
 namespace {
@@ -41,16 +38,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 fs::path jnosDirectory() {
   const char* directory = std::getenv(kDirectoryVariable);
   return directory == nullptr ? fs::path() : fs::path(directory);
-}
-
-std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
-  return std::max(std::chrono::milliseconds(0),
-                  std::chrono::duration_cast<std::chrono::milliseconds>(
-                      deadline - Clock::now()));
-}
-
-int millisecondsUntil(Clock::time_point deadline) {
-  return static_cast<int>(leftUntil(deadline).count());
 }
 
 // A name of this run alone: the process id and a count within it.
@@ -88,33 +75,6 @@ std::string ftpusersLine(const JnosLogin& login, const fs::path& home,
                          std::string_view permissions) {
   return std::string(login.user) + " " + std::string(login.password) + " " +
          home.string() + " " + std::string(permissions) + "\n";
-}
-
-// Connects a new socket of the current network namespace without blocking
-// past the deadline; the socket or -1.
-int connectBefore(std::string_view address, int port,
-                  Clock::time_point deadline) {
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (inet_pton(AF_INET, std::string(address).c_str(), &peer.sin_addr) != 1) {
-    return -1;
-  }
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0) {
-    return fd;
-  }
-  pollfd entry{fd, POLLOUT, 0};
-  int error = 0;
-  socklen_t size = sizeof error;
-  if (errno != EINPROGRESS ||
-      poll(&entry, 1, millisecondsUntil(deadline)) != 1 ||
-      getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // The words of a line the guide gives for the program named first,
@@ -289,26 +249,30 @@ bool JnosHost::setUpNetwork() {
   return true;
 }
 
-int JnosHost::connectInside(std::string_view address, int port,
-                            Clock::time_point deadline) {
+std::optional<TelnetSession> JnosHost::connectInside(
+    std::string_view address, int port, Clock::time_point deadline) {
   int inside = open(("/run/netns/" + namespace_).c_str(), O_RDONLY | O_CLOEXEC);
   int outside = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
-  int fd = -1;
+  std::optional<TelnetSession> session;
   if (inside >= 0 && outside >= 0 && setns(inside, CLONE_NEWNET) == 0) {
-    fd = connectBefore(address, port, deadline);
+    // The socket stays in the namespace it was made in.
+    if (std::optional<TelnetSession> made =
+            telnetSessionTo(address, port, leftUntil(deadline))) {
+      session.emplace(std::move(*made));
+    }
     if (setns(outside, CLONE_NEWNET) != 0) std::abort();  // never left so
   }
   if (inside >= 0) close(inside);
   if (outside >= 0) close(outside);
-  return fd;
+  return session;
 }
 
 bool JnosHost::answersAsJnos(Clock::time_point deadline) {
   while (Clock::now() < deadline && running()) {
-    int fd = connectInside(JnosGuide::kJnosAddress, kTelnetPort, deadline);
-    if (fd >= 0) {
-      TelnetSession probe = TelnetSession::adopting(fd);
-      return !probe.readUntil(kLoginPrompt, leftUntil(deadline)).empty();
+    std::optional<TelnetSession> probe =
+        connectInside(JnosGuide::kJnosAddress, kTelnetPort, deadline);
+    if (probe) {
+      return !probe->readUntil(kLoginPrompt, leftUntil(deadline)).empty();
     }
     std::this_thread::sleep_for(kPollInterval);
   }
@@ -356,9 +320,10 @@ std::unique_ptr<JnosUser> JnosHost::login(const JnosLogin& login,
                                           std::string* greeting,
                                           std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
-  int fd = connectInside(JnosGuide::kJnosAddress, kTelnetPort, deadline);
-  if (fd < 0) return nullptr;
-  TelnetSession session = TelnetSession::adopting(fd);
+  std::optional<TelnetSession> connected =
+      connectInside(JnosGuide::kJnosAddress, kTelnetPort, deadline);
+  if (!connected) return nullptr;
+  TelnetSession& session = *connected;
   const std::string_view prompt =
       login.user == kBbs.user ? kBbsPrompt : JnosUser::kPrompt;
   if (session.readUntil(kLoginPrompt, leftUntil(deadline)).empty() ||

@@ -177,10 +177,11 @@ class JnosHost {
  private:
   bool setUpNetwork();
   bool runIp(const std::vector<std::string>& arguments);
-  // A socket connected to the address and port inside the namespace; -1
-  // when it could not connect before the deadline.
-  int connectInside(std::string_view address, int port,
-                    std::chrono::steady_clock::time_point deadline);
+  // A session connected to the address and port inside the namespace;
+  // nothing when it could not connect before the deadline.
+  std::optional<TelnetSession> connectInside(
+      std::string_view address, int port,
+      std::chrono::steady_clock::time_point deadline);
   bool answersAsJnos(std::chrono::steady_clock::time_point deadline);
 
   const std::filesystem::path root_;

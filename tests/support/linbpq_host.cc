@@ -32,12 +32,6 @@ fs::path linbpqDirectory() {
   return directory == nullptr ? fs::path() : fs::path(directory);
 }
 
-std::chrono::milliseconds leftUntil(Clock::time_point deadline) {
-  return std::max(std::chrono::milliseconds(0),
-                  std::chrono::duration_cast<std::chrono::milliseconds>(
-                      deadline - Clock::now()));
-}
-
 std::string linesOf(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";

@@ -19,6 +19,15 @@ namespace korvan::testing {
 // that starts a server retries with a new port when the server cannot bind.
 int freeLoopbackPort();
 
+// What is left of a wait until the deadline (none once it has passed): the
+// timeout of the next read of a conversation that has one deadline.
+inline std::chrono::milliseconds leftUntil(
+    std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() > 0 ? left : std::chrono::milliseconds(0);
+}
+
 class TelnetSession {
  public:
   // Connects to 127.0.0.1:port; connected() tells whether it worked. A

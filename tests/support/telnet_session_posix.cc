@@ -1,4 +1,6 @@
 // The telnet user's socket on a POSIX host.
+#include "support/telnet_session_posix.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -10,21 +12,22 @@
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
-
-#include "support/telnet_session.h"
+#include <string>
 
 namespace korvan::testing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-sockaddr_in loopback(int port) {
+sockaddr_in ipv4(std::uint32_t hostOrderAddress, int port) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_addr.s_addr = htonl(hostOrderAddress);
   return address;
 }
+
+sockaddr_in loopback(int port) { return ipv4(INADDR_LOOPBACK, port); }
 
 int millisecondsUntil(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -33,13 +36,13 @@ int millisecondsUntil(Clock::time_point deadline) {
 }
 
 // Connects without blocking past the deadline; the socket or -1.
-int connectBefore(int port, Clock::time_point deadline, int receiveBuffer) {
+int connectBefore(sockaddr_in address, Clock::time_point deadline,
+                  int receiveBuffer) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   if (receiveBuffer > 0) {
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   }
-  sockaddr_in address = loopback(port);
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
     return fd;
   }
@@ -73,7 +76,20 @@ int freeLoopbackPort() {
 
 TelnetSession::TelnetSession(int port, std::chrono::milliseconds timeout,
                              int receiveBuffer)
-    : socket_(connectBefore(port, Clock::now() + timeout, receiveBuffer)) {}
+    : socket_(connectBefore(loopback(port), Clock::now() + timeout,
+                            receiveBuffer)) {}
+
+std::optional<TelnetSession> telnetSessionTo(
+    std::string_view address, int port, std::chrono::milliseconds timeout) {
+  in_addr parsed{};
+  if (inet_pton(AF_INET, std::string(address).c_str(), &parsed) != 1) {
+    return std::nullopt;
+  }
+  int fd = connectBefore(ipv4(ntohl(parsed.s_addr), port),
+                         Clock::now() + timeout, 0);
+  if (fd < 0) return std::nullopt;
+  return TelnetSession::adopting(fd);
+}
 
 TelnetSession::~TelnetSession() {
   if (socket_ >= 0) close(static_cast<int>(socket_));
