@@ -7,6 +7,7 @@
 #include "platform/tool_services/listening_socket.h"
 #include "platform/win32/resident_server_win32.h"
 #include "platform/win32/system_calls_win32.h"
+#include "platform/win32/windows_error_words_win32.h"
 
 namespace korvan {
 namespace {
@@ -15,9 +16,10 @@ namespace {
 // the sends rather than letting replies pile up in the system.
 constexpr int kSendBuffer = 16 * 1024;
 
+// Windows' words for a socket error (FormatMessage knows the WSA codes)
+// and its number.
 std::string withSocketError(const std::string& what) {
-  return what + ": Windows socket error " +
-         std::to_string(systemCalls().wsaGetLastError());
+  return what + ": " + windowsErrorWords(systemCalls().wsaGetLastError());
 }
 
 // An IPv4 or IPv6 socket address, as bind and accept take it.
