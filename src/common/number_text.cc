@@ -1,7 +1,8 @@
 #include "common/number_text.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -43,10 +44,13 @@ double unsignedDecimalValue(std::string_view text) {
     end = fractionEnd;
   }
   if (!wholeDigits && !fractionDigits) return 0;
-  double value = 0;
-  auto [rest, failure] = std::from_chars(text.data(), text.data() + end, value);
-  (void)rest;
-  if (failure == std::errc::result_out_of_range) {
+  // strtod, as no program here sets a locale (so "." is the decimal point),
+  // rounds as from_chars would, and without the rounding-mode calls that
+  // tie from_chars to libm.
+  std::string digits(text.substr(0, end));
+  errno = 0;
+  double value = std::strtod(digits.c_str(), nullptr);
+  if (errno == ERANGE) {
     // Too large for a double when a whole digit is above zero; otherwise a
     // fraction so small that it reads as 0.
     bool wholeAboveZero =
@@ -101,7 +105,9 @@ double roundHalfToEven(double value) {
   double difference = value - below;
   if (difference < 0.5) return below;
   if (difference > 0.5) return below + 1;
-  return std::fmod(below, 2) == 0 ? below : below + 1;
+  // below is whole, so halving it and flooring tells an even one exactly
+  // (without fmod, the one call that would tie korvan to libm).
+  return std::floor(below / 2) * 2 == below ? below : below + 1;
 }
 
 }  // namespace korvan

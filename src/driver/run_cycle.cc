@@ -25,8 +25,7 @@ std::optional<CursorPosition> saveCursor(Console& console) {
 // A link in the reply file's place goes too (not what it leads to), so that
 // the reply is never written through one.
 void deleteStaleReply(FileSystem& fileSystem, const Text& replyFileName) {
-  if (fileSystem.isLink(replyFileName) ||
-      !fileSystem.findNormalFile(replyFileName).empty()) {
+  if (fileSystem.isLinkOrNormalFile(replyFileName)) {
     fileSystem.remove(replyFileName);
   }
 }

@@ -69,6 +69,12 @@ class FileSystem {
   // (a regular file, not hidden, read-only allowed), or the empty text. A bad
   // drive, directory or name finds nothing and is no failure.
   virtual Text findNormalFile(std::string_view name) = 0;
+  // Whether the name is a link or finds a normal file: isLink(name) ||
+  // !findNormalFile(name).empty(), which a host may tell looking the name up
+  // once.
+  virtual bool isLinkOrNormalFile(std::string_view name) {
+    return isLink(name) || !findNormalFile(name).empty();
+  }
 };
 
 }  // namespace korvan

@@ -1,5 +1,6 @@
 #include "platform/file_table.h"
 
+#include <memory>
 #include <vector>
 
 #include "common/run_error.h"
@@ -33,9 +34,13 @@ struct FileTable::OpenFile {
   int handle = -1;
   FileMode mode = FileMode::kInput;
   FileIdentity identity;
-  std::vector<char> buffer;  // bytes read ahead, or bytes waiting to be written
-  std::size_t position = 0;  // next unread byte of buffer (input)
-  bool ended = false;        // input: the end or a Ctrl-Z has been met
+  std::vector<char> buffer;  // output: bytes waiting to be written
+  // Input: the bytes read ahead, filled of them, position the next unread;
+  // left uninitialised, as a read fills what is used.
+  std::unique_ptr<char[]> readAhead;
+  std::size_t filled = 0;
+  std::size_t position = 0;
+  bool ended = false;  // input: the end or a Ctrl-Z has been met
 };
 
 FileTable::FileTable(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
@@ -139,18 +144,19 @@ void FileTable::flush(OpenFile& file) {
 
 int FileTable::peekByte(OpenFile& file) {
   if (file.ended) return -1;
-  if (file.position == file.buffer.size()) {
-    file.buffer.resize(kBufferSize);
-    std::size_t got =
-        fileSystem_.read(file.handle, file.buffer.data(), kBufferSize);
-    file.buffer.resize(got);
+  if (file.position == file.filled) {
+    if (!file.readAhead) {
+      file.readAhead = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    }
+    file.filled =
+        fileSystem_.read(file.handle, file.readAhead.get(), kBufferSize);
     file.position = 0;
-    if (got == 0) {
+    if (file.filled == 0) {
       file.ended = true;
       return -1;
     }
   }
-  char c = file.buffer[file.position];
+  char c = file.readAhead[file.position];
   if (c == kCtrlZ) {
     file.ended = true;  // nothing after a Ctrl-Z is ever read
     return -1;

@@ -55,8 +55,8 @@ class RecordTest {
 // time, for as long as handle returns true.
 template <typename Handle>
 void visitRecords(FileTable& files, float recordCount, Handle handle) {
-  BackwardRecordReader reader(files);
   VisitingOrder order(recordCount);
+  BackwardRecordReader reader(files, order.record());
   while (order.more()) {
     const BackwardRecordReader::Block& block =
         reader.blockEndingWith(order.record());

@@ -52,10 +52,13 @@ void closeWhitePagesFile(FileTable& files) {
   files.close(kWhitePagesFileNumber);
 }
 
-BackwardRecordReader::BackwardRecordReader(FileTable& files)
+BackwardRecordReader::BackwardRecordReader(FileTable& files,
+                                           std::uint64_t highestRecord)
     : files_(files),
       buffer_(std::make_unique_for_overwrite<char[]>(
-          kRecordsPerBlock * kRecordSize + 2 * kPageBytes)),
+          std::min<std::uint64_t>(kRecordsPerBlock, highestRecord) *
+              kRecordSize +
+          2 * kPageBytes)),
       blockStart_(buffer_.get() +
                   (-reinterpret_cast<std::uintptr_t>(buffer_.get()) &
                    (kPageBytes - 1))) {}

@@ -65,7 +65,10 @@ class BackwardRecordReader {
     std::uint64_t first_ = 1;
   };
 
-  explicit BackwardRecordReader(FileTable& files);
+  // Records up to highestRecord are asked for: a file of fewer records than
+  // a block takes a buffer of its own size.
+  explicit BackwardRecordReader(FileTable& files,
+                                std::uint64_t highestRecord = kRecordsPerBlock);
   // Reads the block that ends with record n (n >= 1); it stays valid until
   // the next read.
   const Block& blockEndingWith(std::uint64_t n);

@@ -7,7 +7,7 @@
 // DIR [--host HOST], --help and --version. Every other command line is a
 // request line; on Windows, where every host gives one, no arguments at all
 // show the usage.
-#include <iostream>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +21,13 @@
 #include "platform/platform.h"
 
 namespace {
+
+// The sysop's command lines write through C's streams, not iostreams: a
+// program that links iostreams builds their locale before main on every
+// run, and korvan runs once for every request.
+void say(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
 
 constexpr std::string_view kUsageLines =
     "usage: korvan REQUEST-LINE    answer one request, as the host BBS does\n"
@@ -57,7 +64,7 @@ int checkHere(const std::optional<std::string>& user,
   if (user) {
     std::string problem = korvan::becomeUser(*user);
     if (!problem.empty()) {
-      std::cerr << "korvan --check: " << problem << "\n";
+      say(stderr, "korvan --check: " + problem + "\n");
       return 1;
     }
   }
@@ -65,7 +72,7 @@ int checkHere(const std::optional<std::string>& user,
   korvan::CheckReport report =
       korvan::checkBbsDirectory(host.platform(), callSign);
   for (const korvan::CheckLine& line : report.lines) {
-    std::cout << korvan::formatCheckLine(line) << '\n';
+    say(stdout, korvan::formatCheckLine(line) + '\n');
   }
   return report.runWouldWork() ? 0 : 1;
 }
@@ -76,8 +83,8 @@ int initHere(const std::string& directory,
   if (hostName) {
     std::optional<korvan::InitHost> named = korvan::initHostNamed(*hostName);
     if (!named) {
-      std::cerr << "korvan --init: --host takes " << korvan::initHostNames()
-                << ", not " << *hostName << "\n";
+      say(stderr, "korvan --init: --host takes " + korvan::initHostNames() +
+                      ", not " + *hostName + "\n");
       return 1;
     }
     bbsHost = *named;
@@ -85,7 +92,7 @@ int initHere(const std::string& directory,
   korvan::HostPlatform host;
   korvan::InitOutcome outcome =
       korvan::initBbsDirectory(host.platform(), directory, bbsHost);
-  (outcome.made ? std::cout : std::cerr) << outcome.said;
+  say(outcome.made ? stdout : stderr, outcome.said);
   return outcome.made ? 0 : 1;
 }
 
@@ -94,15 +101,15 @@ int initHere(const std::string& directory,
 int main(int argc, char** argv) {
   std::string_view first = argc > 1 ? argv[1] : "";
   if (argc == 2 && first == "--help") {
-    std::cout << usage();
+    say(stdout, usage());
     return 0;
   }
   if (argc == 1 && korvan::hostWords().bareCommandLineShowsUsage) {
-    std::cerr << "korvan: no request line given\n" << usage();
+    say(stderr, "korvan: no request line given\n" + usage());
     return 2;
   }
   if (argc == 2 && first == "--version") {
-    std::cout << "korvan " KORVAN_VERSION "\n";
+    say(stdout, "korvan " KORVAN_VERSION "\n");
     return 0;
   }
   if (argc >= 2 && argc <= 5 && first == "--check") {

@@ -156,7 +156,8 @@ void PosixCommandInterpreter::copyFile(std::string_view from,
   std::string destination = temporary.empty() ? target : temporary;
   int status;
   try {
-    status = runToEnd(program_, {program_, "--", source, destination}, output);
+    status =
+        runToEnd(program(), {program(), "--", source, destination}, output);
   } catch (...) {
     if (!temporary.empty()) systemCalls().unlink(temporary.c_str());
     copy_in_progress::end();

@@ -5,6 +5,7 @@
 #ifndef KORVAN_PLATFORM_POSIX_COMMAND_INTERPRETER_POSIX_H_
 #define KORVAN_PLATFORM_POSIX_COMMAND_INTERPRETER_POSIX_H_
 
+#include <optional>
 #include <string>
 
 #include "platform/command_interpreter.h"
@@ -18,14 +19,21 @@ const std::string& systemCopyProgram();
 
 class PosixCommandInterpreter : public CommandInterpreter {
  public:
+  // The system's copy program, looked for at the first copy: most runs copy
+  // nothing.
+  PosixCommandInterpreter() = default;
   // program is the copy program's path.
-  explicit PosixCommandInterpreter(std::string program = systemCopyProgram())
+  explicit PosixCommandInterpreter(std::string program)
       : program_(std::move(program)) {}
   void copyFile(std::string_view from, std::string_view to,
                 std::string_view consoleOutput) override;
 
  private:
-  std::string program_;
+  const std::string& program() const {
+    return program_ ? *program_ : systemCopyProgram();
+  }
+
+  std::optional<std::string> program_;
 };
 
 }  // namespace korvan

@@ -47,6 +47,11 @@ int openOrRaise(const std::string& path, int flags) {
   return fd;
 }
 
+FileIdentity identityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino)};
+}
+
 struct stat statOrRaise(int fd, const std::string& path) {
   struct stat info;
   if (systemCalls().fstat(fd, &info) != 0) {
@@ -166,11 +171,23 @@ int openLinkedForAppend(const std::string& path) {
 }
 
 // A directory opens for reading on POSIX; as a DOS file it is refused.
-void refuseDirectory(int fd, const std::string& path) {
-  if (S_ISDIR(statOrRaise(fd, path).st_mode)) {
+// The file's identity otherwise.
+FileIdentity refuseDirectory(int fd, const std::string& path) {
+  struct stat info = statOrRaise(fd, path);
+  if (S_ISDIR(info.st_mode)) {
     systemCalls().close(fd);
     raiseErrno(EISDIR, path);
   }
+  return identityOf(info);
+}
+
+// A regular file that is not hidden, by its resolved path.
+bool isNormalFilePath(const std::string& path) {
+  struct stat info;
+  if (systemCalls().stat(path.c_str(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) return false;
+  std::string_view base = baseName(path);
+  return !base.empty() && base.front() != '.';
 }
 
 }  // namespace
@@ -195,8 +212,8 @@ int PosixFileSystem::open(std::string_view name, FileAccess access) {
       if (fd < 0) raiseErrno(errno, path);
       break;
   }
-  refuseDirectory(fd, path);
-  paths_[fd] = path;
+  FileIdentity identity = refuseDirectory(fd, path);
+  paths_[fd] = {path, identity};
   return fd;
 }
 
@@ -298,9 +315,9 @@ std::uint64_t PosixFileSystem::length(int handle) {
 }
 
 FileIdentity PosixFileSystem::identity(int handle) {
-  struct stat info = statOrRaise(handle, pathOf(handle));
-  return {static_cast<std::uint64_t>(info.st_dev),
-          static_cast<std::uint64_t>(info.st_ino)};
+  auto found = paths_.find(handle);
+  if (found != paths_.end()) return found->second.identity;
+  return identityOf(statOrRaise(handle, pathOf(handle)));
 }
 
 void PosixFileSystem::close(int handle) {
@@ -340,17 +357,19 @@ void PosixFileSystem::makeDirectory(std::string_view name) {
 Text PosixFileSystem::findNormalFile(std::string_view name) {
   if (dosNameProblem(name) != DosNameProblem::kNone) return {};
   std::string path = resolveDosName(name);
-  struct stat info;
-  if (systemCalls().stat(path.c_str(), &info) != 0) return {};
-  if (!S_ISREG(info.st_mode)) return {};
-  std::string_view base = baseName(path);
-  if (base.empty() || base.front() == '.') return {};
-  return Text(base);
+  if (!isNormalFilePath(path)) return {};
+  return Text(baseName(path));
+}
+
+bool PosixFileSystem::isLinkOrNormalFile(std::string_view name) {
+  if (dosNameProblem(name) != DosNameProblem::kNone) return false;
+  std::string path = resolveDosName(name);
+  return isLinkPath(path) || isNormalFilePath(path);
 }
 
 std::string PosixFileSystem::pathOf(int handle) const {
   auto found = paths_.find(handle);
-  return found == paths_.end() ? std::string() : found->second;
+  return found == paths_.end() ? std::string() : found->second.path;
 }
 
 }  // namespace korvan

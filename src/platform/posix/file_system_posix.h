@@ -27,14 +27,20 @@ class PosixFileSystem : public FileSystem {
   bool isLink(std::string_view name) override;
   void makeDirectory(std::string_view name) override;
   Text findNormalFile(std::string_view name) override;
+  bool isLinkOrNormalFile(std::string_view name) override;
 
  private:
+  struct OpenPath {
+    std::string path;
+    FileIdentity identity;  // as the open found it; it never changes
+  };
+
   int openForAppend(const std::string& path);
   static void takeAppendTurn(int fd);
   static off_t firstCtrlZNearEnd(int fd, off_t size);
   std::string pathOf(int handle) const;
 
-  std::map<int, std::string> paths_;  // open handle -> its POSIX path
+  std::map<int, OpenPath> paths_;  // open handle -> its POSIX path
 };
 
 }  // namespace korvan

@@ -101,17 +101,31 @@ TEST(FileSystemPosixTest, DirectoryLookUpFindsNormalFilesOnly) {
   std::filesystem::permissions(dir.file("RO.TXT"),
                                std::filesystem::perms::owner_read);
   PosixFileSystem fs;
+  // linkOrNormal: what the stale reply's look-up, isLinkOrNormalFile, says.
   struct {
     const char* name;
     const char* found;
+    bool linkOrNormal;
   } cases[] = {
-      {"PLAIN.TXT", "Plain.txt"}, {".HIDDEN", ""},      {"SUBDIR", ""},
-      {"LINK", "LINK"},           {"DANGLING", ""},     {"FIFO", ""},
-      {"RO.TXT", "RO.TXT"},       {"P*.TXT", ""},       {"C:PLAIN.TXT", ""},
-      {"NODIR\\PLAIN.TXT", ""},   {"PLAIN.TXT\\X", ""}, {"", ""},
+      {"PLAIN.TXT", "Plain.txt", true},  //
+      {".HIDDEN", "", false},            //
+      {"SUBDIR", "", false},             //
+      {"LINK", "LINK", true},            //
+      {"DANGLING", "", true},            //
+      {"FIFO", "", false},               //
+      {"RO.TXT", "RO.TXT", true},        //
+      {"P*.TXT", "", false},             //
+      {"C:PLAIN.TXT", "", false},        //
+      {"NODIR\\PLAIN.TXT", "", false},   //
+      {"PLAIN.TXT\\X", "", false},       //
+      {"", "", false},                   //
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fs.findNormalFile(c.name), c.found) << c.name;
+    EXPECT_EQ(fs.isLinkOrNormalFile(c.name), c.linkOrNormal) << c.name;
+    EXPECT_EQ(fs.isLinkOrNormalFile(c.name),
+              fs.isLink(c.name) || !fs.findNormalFile(c.name).empty())
+        << c.name;
   }
 }
 
