@@ -37,7 +37,9 @@ std::unique_ptr<OutputFile> openBinaryOutput(
 }
 
 int finishOutput(OutputFile& out, std::ostream& errors) {
-  if (std::optional<Text> failure = out.finish()) return fail(errors, *failure);
+  if (Status finished = out.finish(); !finished.isOk()) {
+    return fail(errors, finished.words());
+  }
   return kSuccess;
 }
 

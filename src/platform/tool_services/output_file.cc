@@ -55,11 +55,11 @@ class StandardOutputFile : public OutputFile {
  public:
   StandardOutputFile() : out_(host::standardOutput()) {}
   void write(std::string_view bytes) override { out_.write(bytes); }
-  std::optional<Text> finish() override {
+  Status finish() override {
     if (host::Error error = out_.flush()) {
-      return withReason("cannot write standard output", error);
+      return Status::trouble(withReason("cannot write standard output", error));
     }
-    return std::nullopt;
+    return Status::ok();
   }
 
  private:
@@ -88,28 +88,31 @@ class ReplacementFile : public OutputFile {
 
   void write(std::string_view bytes) override { out_.write(bytes); }
 
-  std::optional<Text> finish() override {
+  Status finish() override {
     host::Error error = out_.flush();
     host::Error closing = host::close(handle_);
     open_ = false;
     if (error == 0) error = closing;
-    if (error != 0) return withReason("cannot write " + target_, error);
+    if (error != 0) {
+      return Status::trouble(withReason("cannot write " + target_, error));
+    }
     host::Error renaming = host::rename(temporary_, target_);
     if (renaming != 0 && host::refusedWhileInUse(renaming, target_)) {
       renaming = renameOnceClosed();
       if (renaming != 0 && host::refusedWhileInUse(renaming, target_)) {
-        return "cannot put the new file in place as " + target_ +
-               ": another program still has it open after " +
-               secondsOf(inUse_.bound) +
-               " (the old file is kept; try again once it is closed)";
+        return Status::trouble(
+            "cannot put the new file in place as " + target_ +
+            ": another program still has it open after " +
+            secondsOf(inUse_.bound) +
+            " (the old file is kept; try again once it is closed)");
       }
     }
     if (renaming != 0) {
-      return withReason("cannot put the new file in place as " + target_,
-                        renaming);
+      return Status::trouble(withReason(
+          "cannot put the new file in place as " + target_, renaming));
     }
     temporary_.clear();
-    return std::nullopt;
+    return Status::ok();
   }
 
  private:

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
 #include "common/text.h"
 
 namespace korvan {
@@ -23,9 +24,9 @@ class OutputFile {
   // Adds bytes. After a failure the rest is dropped; finish() reports it.
   virtual void write(std::string_view bytes) = 0;
   // Puts what was written in place: flushes standard output, or renames the
-  // temporary file onto the target. The failure in plain words, if any. An
+  // temporary file onto the target, or tells why not. An
   // output dropped without finish() leaves the target untouched.
-  virtual std::optional<Text> finish() = 0;
+  virtual Status finish() = 0;
 };
 
 std::unique_ptr<OutputFile> standardOutputFile();

@@ -33,7 +33,7 @@ TEST(OutputFilePosixTest, NewFileKeepsTheModeOfTheFileItReplaces) {
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
   ReplacementStart start = beginReplacement(target);
   ASSERT_TRUE(start.file) << start.failure;
-  ASSERT_EQ(start.file->finish(), std::nullopt);
+  ASSERT_EQ(start.file->finish().words(), "");
   struct stat info;
   ASSERT_EQ(stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -50,7 +50,7 @@ TEST(OutputFilePosixTest, FailuresSayWhatAndLeaveTheOldFile) {
 
   struct Case {
     const char* name;
-    std::function<std::optional<Text>(OutputFile&)> fail;
+    std::function<Status(OutputFile&)> fail;
     const char* message;
   } cases[] = {
       {"disk full",
@@ -73,9 +73,10 @@ TEST(OutputFilePosixTest, FailuresSayWhatAndLeaveTheOldFile) {
     writeFile(target, "old bytes");
     ReplacementStart start = beginReplacement(target);
     ASSERT_TRUE(start.file) << start.failure;
-    std::optional<Text> failure = c.fail(*start.file);
-    ASSERT_TRUE(failure);
-    EXPECT_NE(failure->find(c.message), std::string::npos) << *failure;
+    Status failure = c.fail(*start.file);
+    ASSERT_FALSE(failure.isOk());
+    EXPECT_NE(failure.words().find(c.message), std::string::npos)
+        << failure.words();
     start.file.reset();
     EXPECT_EQ(readFile(target), "old bytes");
     EXPECT_EQ(filesIn(dir.path()), 2u) << "WP.DAT and SUB only";

@@ -35,7 +35,7 @@ TEST(OutputFileTest, TargetChangesOnlyWhenFinished) {
   start.file->write(std::string(3 << 20, 'x'));  // past the write buffer
   EXPECT_EQ(readFile(target), "old bytes");
   EXPECT_EQ(filesIn(dir.path()), 2u) << "the temporary file lies beside it";
-  EXPECT_EQ(start.file->finish(), std::nullopt);
+  EXPECT_EQ(start.file->finish().words(), "");
   EXPECT_EQ(readFile(target), "new " + std::string(3 << 20, 'x'));
   start.file.reset();
   EXPECT_EQ(filesIn(dir.path()), 1u);

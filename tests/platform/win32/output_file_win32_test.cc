@@ -91,12 +91,11 @@ TEST(OutputFileWin32Test, ReplacementGoesThroughWhileKorvanReadsTheFile) {
                   }};
   std::unique_ptr<OutputFile> out = replacementWithNew(target, inUse);
   ASSERT_TRUE(out);
-  std::future<std::optional<Text>> finished =
-      std::async(std::launch::async, [&] {
-        std::optional<Text> failure = out->finish();
-        first.happen(false);
-        return failure;
-      });
+  std::future<Text> finished = std::async(std::launch::async, [&] {
+    Text failure = out->finish().words();
+    first.happen(false);
+    return failure;
+  });
   if (first.noticeCameFirst()) {
     EXPECT_EQ(told, target +
                         " is open in another program: waiting up to 60 s "
@@ -107,7 +106,7 @@ TEST(OutputFileWin32Test, ReplacementGoesThroughWhileKorvanReadsTheFile) {
   } else {
     EXPECT_EQ(reader.bytes(), "old") << "the reader keeps the old file";
   }
-  EXPECT_EQ(finished.get(), std::nullopt);
+  EXPECT_EQ(finished.get(), "");
   EXPECT_EQ(readFile(target), "new");
 }
 
@@ -126,7 +125,7 @@ TEST(OutputFileWin32Test, FileHeldPastTheBoundIsKeptAndToldInWords) {
       target,
       InUseWait{std::chrono::seconds(1), [&](const Text&) { ++notices; }});
   ASSERT_TRUE(out);
-  EXPECT_EQ(out->finish(),
+  EXPECT_EQ(out->finish().words(),
             "cannot put the new file in place as " + target +
                 ": another program still has it open after 1 s (the old "
                 "file is kept; try again once it is closed)");
@@ -151,10 +150,10 @@ TEST(OutputFileWin32Test, ReadOnlyTargetIsRefusedAtOnceWithoutWaiting) {
   std::unique_ptr<OutputFile> out = replacementWithNew(
       target, InUseWait{kGuard, [&](const Text&) { ++notices; }});
   ASSERT_TRUE(out);
-  std::optional<Text> failure;
+  Text failure;
   {
     testing::FailCall<&SystemCalls::moveFile> refused(1, ERROR_ACCESS_DENIED);
-    failure = out->finish();
+    failure = out->finish().words();
     EXPECT_EQ(refused.uses(), 1) << "tried once";
   }
   EXPECT_EQ(failure, "cannot put the new file in place as " + target + ": " +
