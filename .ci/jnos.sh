@@ -2,8 +2,10 @@
 # JNOS 2.0o.2, a NOS-family TCP/IP stack with a mailbox BBS, built headless
 # as a test peer: the jnos binary in DIR. Its licence is non-commercial, so
 # its source is not part of this repository: it is read from
-# KORVAN_JNOS_SOURCE (by default ../shared/hosts/jnos beside the clone),
-# checked against the SHA256SUMS there. Without that source nothing is built
+# KORVAN_JNOS_SOURCE (by default ../shared/hosts/jnos beside the clone, or
+# else /work/shared/hosts/jnos, where this project's machines keep the
+# shared folder when the clone stands elsewhere), checked against the
+# SHA256SUMS there. Without that source nothing is built
 # and the end-to-end tests that need JNOS skip, saying so.
 #   .ci/jnos.sh DIR
 # Needs gcc, make, libncurses-dev and libssl-dev (.ci/run installs them);
@@ -12,7 +14,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 out="$(mkdir -p "$1" && cd "$1" && pwd)"
-source_dir="${KORVAN_JNOS_SOURCE:-$PWD/../shared/hosts/jnos}"
+source_dir="${KORVAN_JNOS_SOURCE:-}"
+if [ -z "$source_dir" ]; then
+  source_dir="$PWD/../shared/hosts/jnos"
+  for candidate in "$source_dir" /work/shared/hosts/jnos; do
+    if [ -f "$candidate/SHA256SUMS" ]; then
+      source_dir="$candidate"
+      break
+    fi
+  done
+fi
 version=2.0o.2
 jobs="${KORVAN_JOBS:-$(nproc)}"
 
