@@ -57,11 +57,13 @@ ProgramLaunch::ProgramLaunch(const std::string& program,
     environment_.push_back("XDG_RUNTIME_DIR=" + options.directory);
   }
   // A value given replaces the one above (PATH, say).
-  for (const auto& [name, value] : options.environment) {
+  // (A structured binding is not captured: clang 14 refuses it.)
+  for (const auto& given : options.environment) {
+    const std::string& name = given.first;
     std::erase_if(environment_, [&name](const std::string& entry) {
       return entry.rfind(name + "=", 0) == 0;
     });
-    environment_.push_back(name + "=" + value);
+    environment_.push_back(name + "=" + given.second);
   }
   for (std::string& word : commandLine_) argv_.push_back(word.data());
   argv_.push_back(nullptr);
