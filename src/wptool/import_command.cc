@@ -1,10 +1,12 @@
 #include "wptool/import_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/far_fewer.h"
@@ -128,24 +130,31 @@ struct SourcesRead {
 // changed while it was read (whatever was read) or cannot be read at all.
 SourcesRead readStableFile(const ImportRequest& request,
                            const std::string& name, KeptEntries& kept,
-                           ProblemLines& problems, const SourceStamps& stamps) {
+                           ProblemLines& problems, const SourceWatch& watch) {
   kept.beginSource(name);
   problems.beginSource(name);
-  std::optional<SourceStamp> before = stamps(name);
+  std::optional<SourceStamp> before = watch.stamps(name);
   Text failure;
   try {
     readSource(request, name, kept);
   } catch (const ImportError& e) {
     failure = e.what();
   }
-  if (stamps(name) != before) return {SourcesRead::kChanged, name, {}};
+  std::optional<SourceStamp> after = watch.stamps(name);
+  SourcesRead changed = {SourcesRead::kChanged, name, {}};
+  if (after != before) return changed;
+  if (after && after->age < watch.settle) {
+    std::this_thread::sleep_for(
+        watch.settle - std::max(after->age, std::chrono::milliseconds(0)));
+    if (watch.stamps(name) != after) return changed;
+  }
   if (!failure.empty()) return {SourcesRead::kFailed, name, failure};
   return {};
 }
 
 // Reads every file of every source; stops at the first that is no good.
 SourcesRead readSources(const ImportRequest& request, KeptEntries& kept,
-                        ProblemLines& problems, const SourceStamps& stamps) {
+                        ProblemLines& problems, const SourceWatch& watch) {
   for (const std::string& source : request.files) {
     std::vector<std::string> files;
     try {
@@ -154,7 +163,7 @@ SourcesRead readSources(const ImportRequest& request, KeptEntries& kept,
       return {SourcesRead::kFailed, source, e.what()};
     }
     for (const std::string& file : files) {
-      SourcesRead read = readStableFile(request, file, kept, problems, stamps);
+      SourcesRead read = readStableFile(request, file, kept, problems, watch);
       if (read.outcome != SourcesRead::kRead) return read;
     }
   }
@@ -249,8 +258,10 @@ std::optional<SourceStamp> fileStamp(const std::string& name) {
   std::filesystem::file_time_type changed =
       std::filesystem::last_write_time(name, error);
   if (error) return std::nullopt;
+  auto age = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::filesystem::file_time_type::clock::now() - changed);
   return SourceStamp{
-      size, static_cast<std::int64_t>(changed.time_since_epoch().count())};
+      size, static_cast<std::int64_t>(changed.time_since_epoch().count()), age};
 }
 
 namespace {
@@ -275,7 +286,7 @@ int importRead(const ImportRequest& request, KeptEntries& kept,
 }  // namespace
 
 int importCommand(const ImportRequest& request, std::ostream& out,
-                  std::ostream& errors, const SourceStamps& stamps) {
+                  std::ostream& errors, const SourceWatch& watch) {
   if (request.source == ImportSource::kBpq && !bpqReaderAvailable()) {
     return fail(errors, "--from bpq: " + Text(kBpqReaderUnavailable));
   }
@@ -292,7 +303,7 @@ int importCommand(const ImportRequest& request, std::ostream& out,
     ProblemLines problems;
     KeptEntries kept(request.mapping,
                      [&](std::string_view line) { problems.add(line); });
-    SourcesRead read = readSources(request, kept, problems, stamps);
+    SourcesRead read = readSources(request, kept, problems, watch);
     if (read.outcome == SourcesRead::kChanged && reading < kSourceReadings) {
       continue;
     }
@@ -311,7 +322,8 @@ int importCommand(const ImportRequest& request, std::ostream& out,
   }
 }
 
-static_assert(kSourceReadings == 5 && kNamedProblems == 10,
+static_assert(kSourceReadings == 5 && kNamedProblems == 10 &&
+                  kSettleTime == std::chrono::milliseconds(50),
               "the help below and korvan-wp(1) name both");
 
 Text importHelp() {
@@ -356,7 +368,8 @@ before anything is written. The last line on standard error sums up what
 was read, kept, stale and left out, and why.
 
 A file is taken only if its size and time of last change are the same
-after it was read as before (a host may be writing it): else every file is
+after it was read as before, and 50 ms after its last change when it
+changed just before (a host may be writing it): else every file is
 read again, up to 5 readings in all, and then nothing is written. An
 import that keeps fewer than half as many entries as FILE has records
 warns of it, and writes FILE all the same.

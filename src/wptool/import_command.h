@@ -2,6 +2,7 @@
 #ifndef KORVAN_WPTOOL_IMPORT_COMMAND_H_
 #define KORVAN_WPTOOL_IMPORT_COMMAND_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,12 +37,30 @@ struct ImportRequest {
 struct SourceStamp {
   std::uint64_t size = 0;
   std::int64_t changed = 0;  // in the file system's own ticks
-  bool operator==(const SourceStamp&) const = default;
+  // How long before the stamp was taken the file last changed.
+  std::chrono::milliseconds age = std::chrono::milliseconds::max();
+
+  bool operator==(const SourceStamp& other) const {
+    return size == other.size && changed == other.changed;
+  }
 };
 using SourceStamps =
     std::function<std::optional<SourceStamp>(const std::string& name)>;
 // The file system's stamp of a file; nothing when it cannot be read.
 std::optional<SourceStamp> fileStamp(const std::string& name);
+
+// A file system keeps the time of last change in steps (a clock tick, on
+// Linux at most 10 ms; 2 s on FAT), so a file being written can show the
+// same size and time before and after a quick reading: one that changed
+// less than this long before it was read is stamped again once that long
+// has passed, and taken only if it is still the same.
+inline constexpr std::chrono::milliseconds kSettleTime(50);
+
+// How an import watches its sources; tests give stamps of their own.
+struct SourceWatch {
+  SourceStamps stamps = fileStamp;
+  std::chrono::milliseconds settle = kSettleTime;
+};
 
 // When a source changed while it was read, every source is read again from
 // the first, in all at most this many times; then the import is refused.
@@ -53,9 +72,9 @@ inline constexpr std::size_t kNamedProblems = 10;
 // Reads every file, then writes the white-pages file: kSuccess when it was
 // written (or, in a dry run, all was read), kFailure when nothing was.
 // Problems, warnings and the summary line go to errors; a dry run's changes
-// to out. stamps tells whether a source changed while it was read.
+// to out. watch tells whether a source changed while it was read.
 int importCommand(const ImportRequest& request, std::ostream& out,
-                  std::ostream& errors, const SourceStamps& stamps = fileStamp);
+                  std::ostream& errors, const SourceWatch& watch = {});
 
 // The day number of today (UTC), the default as-of day.
 std::int64_t today();

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "importers/bpq_reader.h"
 #include "importers/civil_date.h"
@@ -44,12 +46,14 @@ class ImportCommandTest : public ::testing::Test {
   }
 
   // The file system's stamps; before the stamp of the given number (1 is
-  // the first reading's before, 2 its after, ...) rewrite() runs once.
-  SourceStamps rewritingAt(int number, std::function<void()> rewrite) {
-    return [this, number, rewrite](const std::string& name) {
+  // the first reading's before, 2 its after, ...) rewrite() runs once. The
+  // files here are all new: none is stamped again after a pause.
+  SourceWatch rewritingAt(int number, std::function<void()> rewrite) {
+    SourceStamps stamps = [this, number, rewrite](const std::string& name) {
       if (++stamps_ == number) rewrite();
       return fileStamp(name);
     };
+    return {stamps, std::chrono::milliseconds(0)};
   }
 
   testing::TempDir dir_;
@@ -108,9 +112,9 @@ TEST_F(ImportCommandTest, ASourceRewrittenWhileReadIsReadAgain) {
 TEST_F(ImportCommandTest, ASourceThatChangesAtEveryReadingIsRefused) {
   writeFile(dir_.file("WP.DAT"), "the old file");
   writeFile(dir_.file("SOURCE"), sourceOfEntries("jnos", 3) + "a bad line\n");
-  SourceStamps changing = [this](const std::string&) {
+  SourceWatch changing = {[this](const std::string&) {
     return SourceStamp{3, ++stamps_};
-  };
+  }};
   EXPECT_EQ(
       importCommand(request(ImportSource::kJnos), out_, errors_, changing), 1);
   EXPECT_EQ(errors_.str(),
@@ -144,6 +148,29 @@ TEST_F(ImportCommandTest, EverySourceIsReadAgainFromTheFirst) {
   EXPECT_EQ(stamps_, 8);
 }
 
+// A quick reading of a file its host is writing can see the same size and
+// time before and after, the time standing still within its step: a file
+// that changed just before it was read is stamped again after the settle
+// time, and read again when that stamp differs.
+TEST_F(ImportCommandTest, AFileChangedJustBeforeItWasReadIsStampedAgainLater) {
+  writeFile(dir_.file("SOURCE"), sourceOfEntries("jnos", 3));
+  // Stamps 1 and 2 see a file just changed, the third (after the pause)
+  // one longer: it grew. The second reading's file is long settled.
+  std::vector<SourceStamp> seen = {{10, 7, std::chrono::milliseconds(0)},
+                                   {10, 7, std::chrono::milliseconds(1)},
+                                   {20, 7},
+                                   {20, 7},
+                                   {20, 7}};
+  SourceWatch watch = {[&](const std::string&) { return seen.at(stamps_++); },
+                       std::chrono::milliseconds(5)};
+  EXPECT_EQ(importCommand(request(ImportSource::kJnos), out_, errors_, watch),
+            0);
+  EXPECT_EQ(stamps_, 5) << "before, after and after the pause; then before "
+                           "and after the second reading";
+  EXPECT_EQ(errors_.str(),
+            "korvan-wp: import: read 3, kept 3 (0 stale), left out 0\n");
+}
+
 TEST(FileStampTest, ASizeOrATimeOfLastChangeIsAnotherStamp) {
   testing::TempDir dir;
   std::string path = dir.file("SOURCE");
@@ -152,6 +179,7 @@ TEST(FileStampTest, ASizeOrATimeOfLastChangeIsAnotherStamp) {
   std::optional<SourceStamp> first = fileStamp(path);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->size, 3u);
+  EXPECT_LT(first->age, std::chrono::minutes(1)) << "just written";
   EXPECT_EQ(fileStamp(path), first);
   writeFile(path, "abd");
   std::filesystem::last_write_time(
