@@ -33,7 +33,7 @@ std::vector<Text> informationReplyLines(const RunValues& values) {
       "Provided at no cost to the Amateur Radio Community",
       "Developed by the Korvan project for packet-radio BBSs on Linux and "
       "Windows",
-      "Made for the host BBS programs FBB, LinBPQ, BPQ32 and JNOS",
+      "Made for host BBSs, through their mail, PG and node applications",
       "For operating instructions use the command WP ?",
   };
   if (!values.sysopNote.empty()) lines.push_back(values.sysopNote);

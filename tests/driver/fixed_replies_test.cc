@@ -39,10 +39,14 @@ TEST(FixedRepliesTest, InformationReplyHasItsFixedLinesInPlace) {
             "SYSOP ");
   EXPECT_EQ(lines[3], "Or contact:");
   EXPECT_EQ(lines[7], "Provided at no cost to the Amateur Radio Community");
-  // Lines 9 and 10 name the systems and the hosts the service serves.
+  // Lines 9 and 10 name the systems and the kinds of host the service
+  // serves, in the project's own words: no other program is named.
   EXPECT_NE(lines[8].find("Linux and Windows"), Text::npos);
-  for (std::string_view host : {"FBB", "LinBPQ", "BPQ32", "JNOS"}) {
-    EXPECT_NE(lines[9].find(host), Text::npos) << host;
+  for (std::string_view way : {"mail", "PG", "node applications"}) {
+    EXPECT_NE(lines[9].find(way), Text::npos) << way;
+  }
+  for (std::string_view product : {"FBB", "LinBPQ", "BPQ32", "JNOS"}) {
+    EXPECT_EQ(lines[9].find(product), Text::npos) << product;
   }
   EXPECT_EQ(lines[10], "For operating instructions use the command WP ?");
   EXPECT_EQ(lines[11], "SIG");
