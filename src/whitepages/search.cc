@@ -6,6 +6,8 @@
 
 #include "common/run_error.h"
 #include "whitepages/listing.h"
+#include "whitepages/record_visits.h"
+#include "whitepages/split_tally.h"
 #include "whitepages/whitepages_file.h"
 
 namespace korvan {
@@ -51,54 +53,33 @@ class RecordTest {
   std::array<AddressKey, 256> typeMasks_;
 };
 
-// Hands the visited records to handle in the visiting order, a block at a
-// time, for as long as handle returns true.
-template <typename Handle>
-void visitRecords(FileTable& files, float recordCount, Handle handle) {
-  VisitingOrder order(recordCount);
-  BackwardRecordReader reader(files, order.record());
-  while (order.more()) {
-    const BackwardRecordReader::Block& block =
-        reader.blockEndingWith(order.record());
-    if (order.stepsByOne()) {
-      // The common case, with no work per record to find the next one.
-      std::uint64_t last = std::max(block.first(), order.lastRecord());
-      for (std::uint64_t n = order.record(); n >= last; --n) {
-        if (!handle(block.record(n))) return;
-      }
-      order.skip(order.record() - last + 1);
-    } else {
-      for (; order.more() && order.record() >= block.first(); order.next()) {
-        if (!handle(block.record(order.record()))) return;
-      }
-    }
-  }
-}
-
 // Whether any visited record passes the tests: the search's early end for a
 // command word other than AT and TO.
 bool anyRecordPasses(FileTable& files, float recordCount,
                      const RecordTest& test) {
   bool found = false;
-  visitRecords(files, recordCount, [&](RecordBytes record) {
+  visitRecords(files, VisitingOrder(recordCount), [&](RecordBytes record) {
     found = test.passes(record);
     return !found;
   });
   return found;
 }
 
-// Tallies the chosen address of every record that passes the tests. A
-// record that fails them counts as the blank key, which the table never
-// lists, so that the loop has no branch on the tests.
-TallyTable tallyAddresses(FileTable& files, float recordCount,
-                          const RecordTest& test, AddressField field) {
+// Tallies the chosen address of every record that passes the tests, in
+// pieces at once where the file is long and cores are free. A record that
+// fails them counts as the blank key, which the table never lists, so that
+// the loop has no branch on the tests.
+std::vector<TallyEntry> tallyAddresses(FileTable& files, float recordCount,
+                                       const RecordTest& test,
+                                       AddressField field) {
   const AddressKeyReader keys(field);
-  TallyTable table;
-  visitRecords(files, recordCount, [&](RecordBytes record) {
-    table.count(test.keyIfPasses(record, keys.key(record)));
-    return true;
-  });
-  return table;
+  auto keyOf = [&](RecordBytes record) {
+    return test.keyIfPasses(record, keys.key(record));
+  };
+  VisitingOrder order(recordCount);
+  std::size_t pieces = scanPieces(order.positionsLeft());
+  if (pieces > 1) return splitTally(files, order, pieces, keyOf);
+  return singleTally(files, order, keyOf).sortedEntries();
 }
 
 }  // namespace
@@ -119,10 +100,9 @@ void searchWhitePages(FileTable& files, const SearchRequest& request,
     // listing is written with no entries.
     if (anyRecordPasses(files, recordCount, test)) return;
   } else {
-    entries = tallyAddresses(files, recordCount, test,
-                             choice == AddressChoice::kAt ? kAtAddressField
-                                                          : kToAddressField)
-                  .sortedEntries();
+    entries = tallyAddresses(
+        files, recordCount, test,
+        choice == AddressChoice::kAt ? kAtAddressField : kToAddressField);
   }
 
   files.closeAll();
@@ -145,12 +125,20 @@ VisitingOrder::VisitingOrder(float recordCount) {
   oddRoundsUp_ = recordNumberAt(3, fraction) - 3;
 }
 
+VisitingOrder VisitingOrder::part(std::uint64_t skip,
+                                  std::uint64_t count) const {
+  VisitingOrder part = *this;
+  part.whole_ = whole_ - skip;
+  part.stop_ = part.whole_ - count + 1;
+  return part;
+}
+
 bool VisitingOrder::names(std::uint64_t n) const {
   // Whole part w names w + evenRoundsUp_ when even, w + oddRoundsUp_ when odd.
   auto namedAt = [&](std::uint64_t roundsUp, std::uint64_t parity) {
     if (n < roundsUp) return false;
     std::uint64_t whole = n - roundsUp;
-    return whole % 2 == parity && whole >= 2 && whole <= whole_;
+    return whole % 2 == parity && whole >= stop_ && whole <= whole_;
   };
   return namedAt(evenRoundsUp_, 0) || namedAt(oddRoundsUp_, 1);
 }

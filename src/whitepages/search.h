@@ -48,7 +48,7 @@ inline std::uint64_t recordNumberAt(std::uint64_t whole, float fraction) {
 class VisitingOrder {
  public:
   explicit VisitingOrder(float recordCount);  // below 2^24
-  bool more() const { return whole_ >= 2; }
+  bool more() const { return whole_ >= stop_; }
   std::uint64_t record() const {
     return whole_ + (whole_ % 2 == 1 ? oddRoundsUp_ : evenRoundsUp_);
   }
@@ -57,7 +57,16 @@ class VisitingOrder {
   // (unless the fraction is one half, when records are named twice or not).
   bool stepsByOne() const { return evenRoundsUp_ == oddRoundsUp_; }
   // The record that the last position names.
-  std::uint64_t lastRecord() const { return 2 + evenRoundsUp_; }
+  std::uint64_t lastRecord() const {
+    return stop_ + (stop_ % 2 == 1 ? oddRoundsUp_ : evenRoundsUp_);
+  }
+  // The positions left, from this one on.
+  std::uint64_t positionsLeft() const {
+    return more() ? whole_ - stop_ + 1 : 0;
+  }
+  // The order of count positions from the one skip positions on: a part of
+  // this order that visits what it would there.
+  VisitingOrder part(std::uint64_t skip, std::uint64_t count) const;
   // Moves on by count positions, at most as many as are left.
   void skip(std::uint64_t count) { whole_ -= count; }
   // Whether a position from this one on names record n: a record is told
@@ -66,6 +75,7 @@ class VisitingOrder {
 
  private:
   std::uint64_t whole_;
+  std::uint64_t stop_ = 2;  // the last position's whole part
   // 1 when the fraction takes an even, or an odd, whole part one up.
   std::uint64_t evenRoundsUp_;
   std::uint64_t oddRoundsUp_;

@@ -18,6 +18,8 @@
 #include "support/temp_dir.h"
 #include "support/white_pages_fixture.h"
 #include "whitepages/listing.h"
+#include "whitepages/record_generator.h"
+#include "whitepages/split_tally.h"
 #include "whitepages/whitepages_file.h"
 
 namespace korvan {
@@ -310,6 +312,19 @@ TEST_F(SearchTest, ManyBlocksWithEveryKindOfFractionListAsAPlainReading) {
     std::string file = all.substr(0, c.length);
     EXPECT_EQ(listing(file, "AT"), plainAtListing(file));
   }
+}
+
+TEST_F(SearchTest, ALongFileListsAsAPlainReadingInAsManyPiecesAsCores) {
+  // Long enough to be walked in pieces at once where the run may use two
+  // cores or more (split_tally.h), with one half of a record more, so that
+  // records are visited twice or not at all across the pieces' bounds.
+  GeneratorSettings settings;
+  settings.records = 2 * kLeastPiecePositions + 1001;
+  settings.seed = 7;
+  std::string file;
+  generateWhitePages(settings, [&](std::string_view block) { file += block; });
+  file.resize(file.size() - 136);
+  EXPECT_EQ(listing(file, "AT"), plainAtListing(file));
 }
 
 TEST(VisitingOrderTest, PositionsRoundHalfToEven) {

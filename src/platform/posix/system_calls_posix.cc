@@ -107,6 +107,7 @@ constexpr SystemCalls kRealCalls = {
     .setgid = [](auto... a) { return ::setgid(a...); },
     .setuid = [](auto... a) { return ::setuid(a...); },
     .getrlimit = resourceLimit,
+    .sched_getaffinity = [](auto... a) { return ::sched_getaffinity(a...); },
     .faccessat = [](auto... a) { return ::faccessat(a...); },
     .getcwd = [](auto... a) { return ::getcwd(a...); },
     .readlink = [](auto... a) { return ::readlink(a...); },

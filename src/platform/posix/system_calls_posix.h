@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -97,6 +98,8 @@ struct SystemCalls {
   int (*setgid)(gid_t group);
   int (*setuid)(uid_t user);
   int (*getrlimit)(int resource, rlimit* limit);
+  // The CPUs the process may run on, for splitting a long scan.
+  int (*sched_getaffinity)(pid_t process, size_t size, cpu_set_t* cpus);
   // For the self-check only.
   int (*faccessat)(int directory, const char* path, int mode, int flags);
   char* (*getcwd)(char* buffer, size_t size);
