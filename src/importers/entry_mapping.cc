@@ -10,6 +10,15 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Whether every byte is a letter or digit; a loop the compiler sees whole
+// (all_of over the function's address left a call per byte).
+bool allLettersOrDigits(std::string_view text) {
+  for (char c : text) {
+    if (!isAsciiLetterOrDigit(c)) return false;
+  }
+  return true;
+}
+
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -23,7 +32,7 @@ std::string_view callOf(std::string_view call, LeftOutReason& reason) {
   call = call.substr(0, call.find('-'));
   if (call.empty()) {
     reason = LeftOutReason::kNoCall;
-  } else if (!std::all_of(call.begin(), call.end(), isAsciiLetterOrDigit)) {
+  } else if (!allLettersOrDigits(call)) {
     reason = LeftOutReason::kCallNotLettersAndDigits;
   } else if (call.size() > kToTextWidth) {
     reason = LeftOutReason::kCallTooLong;
@@ -43,7 +52,7 @@ std::string_view homeElementOf(std::string_view homeBbs,
                      : trimBlanks(homeBbs.substr(0, homeBbs.find('.')));
   if (home.empty()) {
     reason = LeftOutReason::kNoHomeBbs;
-  } else if (!std::all_of(home.begin(), home.end(), isAsciiLetterOrDigit)) {
+  } else if (!allLettersOrDigits(home)) {
     reason = LeftOutReason::kHomeBbsNotACall;
   } else {
     return home;
@@ -55,8 +64,7 @@ std::string_view homeElementOf(std::string_view homeBbs,
 template <std::size_t N>
 std::uint8_t copyUpperCase(std::array<char, N>& area, std::string_view text) {
   std::size_t length = std::min(N, text.size());
-  std::transform(text.begin(), text.begin() + length, area.begin(),
-                 upperCaseByte);
+  for (std::size_t i = 0; i < length; ++i) area[i] = upperCaseByte(text[i]);
   return static_cast<std::uint8_t>(length);
 }
 

@@ -87,15 +87,23 @@ inline std::uint64_t littleEndianAt(std::string_view record, std::size_t offset,
   return value;
 }
 
-// A C long of the layout's width, sign included.
-inline std::int64_t longAt(std::string_view record, std::size_t offset,
-                           std::size_t width) {
-  std::uint64_t value = littleEndianAt(record, offset, width);
-  if (width < 8) {
-    std::uint64_t sign = std::uint64_t{1} << (8 * width - 1);
+// A C long of kWidth bytes, sign included. With the width known, the
+// compiler makes the byte loop one load.
+template <std::size_t kWidth>
+std::int64_t longOfWidthAt(std::string_view record, std::size_t offset) {
+  std::uint64_t value = littleEndianAt(record, offset, kWidth);
+  if constexpr (kWidth < 8) {
+    std::uint64_t sign = std::uint64_t{1} << (8 * kWidth - 1);
     if (value & sign) value |= ~((sign << 1) - 1);
   }
   return static_cast<std::int64_t>(value);
+}
+
+// A C long of the layout's width (4 or 8 bytes), sign included.
+inline std::int64_t longAt(std::string_view record, std::size_t offset,
+                           std::size_t width) {
+  return width == 8 ? longOfWidthAt<8>(record, offset)
+                    : longOfWidthAt<4>(record, offset);
 }
 
 // The field's text up to its NUL; nothing when the field holds no NUL.
