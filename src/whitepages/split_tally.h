@@ -92,12 +92,7 @@ class PieceTally {
   };
 
   std::size_t indexFor(AddressKey key) const {
-    std::size_t index = static_cast<std::size_t>(
-        (key * 0x9e3779b97f4a7c15ull) >> (64 - kSlotBits));
-    while (slots_[index].key != key && slots_[index].key != kNoKey) {
-      index = (index + 1) & (kSlots - 1);
-    }
-    return index;
+    return probedSlotIndex<kSlotBits>(slots_, key, kNoKey);
   }
   Slot& slotFor(AddressKey key) { return slots_[indexFor(key)]; }
 

@@ -61,6 +61,20 @@ class AddressKeyReader {
   std::array<AddressKey, 256> blanks_;
 };
 
+// Open addressing with linear probing over 2^kSlotBits slots of .key:
+// the index of key's slot, or of the empty one (noKey) where it would go.
+template <int kSlotBits, typename Slots>
+std::size_t probedSlotIndex(const Slots& slots, AddressKey key,
+                            AddressKey noKey) {
+  constexpr std::size_t kMask = (std::size_t{1} << kSlotBits) - 1;
+  std::size_t index = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >>
+                                               (64 - kSlotBits));
+  while (slots[index].key != key && slots[index].key != noKey) {
+    index = (index + 1) & kMask;
+  }
+  return index;
+}
+
 struct TallyEntry {
   AddressKey key;
   std::uint64_t tally;
@@ -105,12 +119,7 @@ class TallyTable {
 
   // The key's slot, or the empty slot where it would go.
   Slot& slotFor(AddressKey key) {
-    std::size_t index = static_cast<std::size_t>(
-        (key * 0x9e3779b97f4a7c15ull) >> (64 - kSlotBits));
-    while (slots_[index].key != key && slots_[index].key != kNoKey) {
-      index = (index + 1) & (kSlots - 1);
-    }
-    return slots_[index];
+    return slots_[probedSlotIndex<kSlotBits>(slots_, key, kNoKey)];
   }
 
   std::array<Slot, kSlots> slots_;
