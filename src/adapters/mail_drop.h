@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string_view>
 
 #include "common/status.h"
@@ -27,10 +28,12 @@ class MailDrop {
 // (mailin -> mailin.lck). A dot in a directory's name is no extension.
 Text fbbLockPathOf(std::string_view importPath);
 
-// FBB's import file, under the lock FBB takes for it.
+// FBB's import file, under the lock FBB takes for it. A lock found held is
+// told as a line of korvan-mail's log before it is waited for.
 class FbbMailDrop : public MailDrop {
  public:
-  FbbMailDrop(Text importPath, std::chrono::milliseconds lockWait);
+  FbbMailDrop(Text importPath, std::chrono::milliseconds lockWait,
+              std::ostream& log);
   Status post(std::string_view message) override;
 
   const Text& lockPath() const { return lockPath_; }

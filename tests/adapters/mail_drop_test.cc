@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -37,13 +39,15 @@ TEST(FbbMailDropTest, PostsUnderTheLockFbbTakesAndGivesItBack) {
   TempDir dir;
   writeFile(dir.file("other.in"), "SP Q2DEF < Q3GHI\r\nx\r\n/EX\r\n");
   writeFile(dir.file("mail.lck"), "");  // FBB's lock of another import file
-  FbbMailDrop drop(dir.file("other.in"), milliseconds(100));
+  std::ostringstream log;
+  FbbMailDrop drop(dir.file("other.in"), milliseconds(100), log);
   EXPECT_EQ(drop.lockPath(), dir.file("other.lck"));
   EXPECT_EQ(drop.post("one\r\n").words(), "");
   EXPECT_EQ(readFile(dir.file("other.in")),
             "SP Q2DEF < Q3GHI\r\nx\r\n/EX\r\none\r\n");
   EXPECT_FALSE(fileExists(dir.file("other.lck")));
   EXPECT_TRUE(fileExists(dir.file("mail.lck")));
+  EXPECT_EQ(log.str(), "") << "a lock not held is not told";
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "adapters/answerer.h"
 #include "adapters/fbb_mail.h"
@@ -22,7 +21,6 @@
 namespace korvan {
 namespace {
 
-using namespace std::chrono_literals;
 using testing::AdapterBbs;
 using testing::BackgroundProgram;
 using testing::builtProgram;
@@ -125,7 +123,10 @@ TEST_F(KorvanMailTest, FbbsLockIsWaitedForAndNoHalfMessageIsSeen) {
   writeFile(dir_.file("fbb/data/mail/mail.lck"), "");
   writeFile(serverFile(), "SP KORVAN < Q1ABC\nAT U\n\r\n/EX\n");
   BackgroundProgram mail("/bin/sh", fbbCommand(), fbbOptions());
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(mail.waitForError("korvan-mail: FBB holds " +
+                                dir_.file("fbb/data/mail/mail.lck") +
+                                "; the reply waits for it, up to 20000 ms\n"))
+      << mail.standardError();
   EXPECT_FALSE(fileExists(mailIn())) << "written while FBB held its lock";
   std::filesystem::remove(dir_.file("fbb/data/mail/mail.lck"));
   ProgramResult result = mail.wait();
@@ -145,7 +146,9 @@ TEST_F(KorvanMailTest, ARenamedImportFileIsLockedByItsOwnName) {
   writeFile(dir_.file("fbb/data/mail/other.lck"), "");
   writeFile(serverFile(), "SP KORVAN < Q1ABC\nAT U\n\r\n/EX\n");
   BackgroundProgram mail("/bin/sh", fbbCommand(), fbbOptions());
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(mail.waitForError("FBB holds " +
+                                dir_.file("fbb/data/mail/other.lck") + ";"))
+      << mail.standardError();
   EXPECT_FALSE(fileExists(otherIn)) << "written while FBB held other.lck";
   std::filesystem::remove(dir_.file("fbb/data/mail/other.lck"));
   ProgramResult result = mail.wait();

@@ -40,7 +40,7 @@ int run(const std::vector<std::string_view>& arguments) {
   std::optional<Text> mailIn =
       importFileOf(options, process, *machine, std::cerr);
   if (!mailIn) return kMailTrouble;
-  FbbMailDrop drop(*mailIn, kLockWait);
+  FbbMailDrop drop(*mailIn, kLockWait, std::cerr);
   KorvanAnswerer answerer(host.platform(), machine->processNumber());
   return answerServerFile(
       machine->absolutePath(options.operands[0]),

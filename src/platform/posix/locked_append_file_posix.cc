@@ -35,16 +35,19 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::unique_ptr<LockedAppendFile> lockedAppendFile(
-    Text path, Text lockPath, std::chrono::milliseconds lockWait) {
-  return std::make_unique<PosixLockedAppendFile>(std::move(path),
-                                                 std::move(lockPath), lockWait);
+    Text path, Text lockPath, std::chrono::milliseconds lockWait,
+    LockHeldNotice whenHeld) {
+  return std::make_unique<PosixLockedAppendFile>(
+      std::move(path), std::move(lockPath), lockWait, std::move(whenHeld));
 }
 
 PosixLockedAppendFile::PosixLockedAppendFile(Text path, Text lockPath,
-                                             std::chrono::milliseconds lockWait)
+                                             std::chrono::milliseconds lockWait,
+                                             LockHeldNotice whenHeld)
     : path_(std::move(path)),
       lockPath_(std::move(lockPath)),
-      lockWait_(lockWait) {}
+      lockWait_(lockWait),
+      whenHeld_(std::move(whenHeld)) {}
 
 Status PosixLockedAppendFile::append(std::string_view message) {
   Text problem = takeLock();
@@ -58,7 +61,7 @@ Status PosixLockedAppendFile::append(std::string_view message) {
 
 Text PosixLockedAppendFile::takeLock() {
   auto deadline = std::chrono::steady_clock::now() + lockWait_;
-  for (;;) {
+  for (bool told = false;; told = true) {
     int fd = systemCalls().open(lockPath_.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -68,6 +71,7 @@ Text PosixLockedAppendFile::takeLock() {
     if (errno != EEXIST) {
       return trouble("cannot create the lock file", lockPath_, errno);
     }
+    if (!told && whenHeld_) whenHeld_();
     if (std::chrono::steady_clock::now() >= deadline) {
       return "the lock file " + lockPath_ + " is still there after " +
              std::to_string(lockWait_.count()) +

@@ -13,7 +13,8 @@ namespace korvan {
 class PosixLockedAppendFile : public LockedAppendFile {
  public:
   PosixLockedAppendFile(Text path, Text lockPath,
-                        std::chrono::milliseconds lockWait);
+                        std::chrono::milliseconds lockWait,
+                        LockHeldNotice whenHeld = {});
   Status append(std::string_view message) override;
 
  private:
@@ -23,6 +24,7 @@ class PosixLockedAppendFile : public LockedAppendFile {
   Text path_;
   Text lockPath_;
   std::chrono::milliseconds lockWait_;
+  LockHeldNotice whenHeld_;
 };
 
 }  // namespace korvan

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <thread>
 #include <tuple>
@@ -46,19 +47,27 @@ TEST(PosixLockedAppendFileTest, AMissingImportFileIsCreated) {
   EXPECT_EQ(readFile(dir.file("mail.in")), "one\r\n");
 }
 
+// The host lets go of its lock once the writer has found it held: nothing
+// is written before, however long the writer took to get there.
 TEST(PosixLockedAppendFileTest, AHeldLockIsWaitedFor) {
   TempDir dir;
   writeFile(dir.file("mail.lck"), "");
+  std::promise<void> held;
+  int told = 0;
   PosixLockedAppendFile drop(dir.file("mail.in"), dir.file("mail.lck"),
-                             milliseconds(5000));
+                             milliseconds(60000), [&] {
+                               if (++told == 1) held.set_value();
+                             });
   std::thread host([&] {
-    std::this_thread::sleep_for(milliseconds(200));
+    ASSERT_EQ(held.get_future().wait_for(std::chrono::seconds(60)),
+              std::future_status::ready);
     // The host has not seen the message while it held its lock.
     EXPECT_FALSE(fileExists(dir.file("mail.in")));
     std::filesystem::remove(dir.file("mail.lck"));
   });
   EXPECT_EQ(drop.append("one\r\n").words(), "");
   host.join();
+  EXPECT_EQ(told, 1) << "told once a message, not once a try";
   EXPECT_EQ(readFile(dir.file("mail.in")), "one\r\n");
   EXPECT_FALSE(fileExists(dir.file("mail.lck")));
 }
