@@ -371,16 +371,20 @@ TEST_F(MultiplexPosixTest, PeerRunningAsAnotherUserIsRefused) {
       ::close(fd);
     }
   }
-  // Wait for the child's listen before calling.
-  for (int i = 0; i < 100; ++i) {
+  // Wait for the child's listen before calling: a refusal before it would
+  // prove nothing.
+  bool listening = false;
+  auto guard = std::chrono::steady_clock::now() + 20s;
+  while (!listening && std::chrono::steady_clock::now() < guard) {
     UniqueFd probe(::socket(AF_UNIX, SOCK_STREAM, 0));
-    if (::connect(probe.get(), reinterpret_cast<sockaddr*>(&address),
-                  sizeof address) == 0) {
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
+    listening = ::connect(probe.get(), reinterpret_cast<sockaddr*>(&address),
+                          sizeof address) == 0;
+    if (!listening) std::this_thread::sleep_for(10ms);
   }
-  EXPECT_FALSE(answersAsResident(directory()));
+  EXPECT_TRUE(listening) << "the child never listened";
+  if (listening) {
+    EXPECT_FALSE(answersAsResident(directory()));
+  }
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -22,6 +23,13 @@ namespace korvan {
 namespace {
 
 using testing::ScriptedMultiplex;
+
+// Only the guard of a wait for an event: wine on a loaded machine is slow.
+constexpr std::chrono::seconds kGuard(20);
+
+bool beforeGuard(std::chrono::steady_clock::time_point start) {
+  return std::chrono::steady_clock::now() - start < kGuard;
+}
 
 std::string testPrefix() {
   static std::atomic<int> count = 0;
@@ -68,7 +76,8 @@ TEST(ResidentServerWin32Test, PipeAdmitsItsUserAlone) {
   std::string prefix = testPrefix();
   RunningServer server(prefix);
   HANDLE pipe = INVALID_HANDLE_VALUE;
-  for (int tries = 0; tries < 100 && pipe == INVALID_HANDLE_VALUE; ++tries) {
+  auto start = std::chrono::steady_clock::now();
+  while (pipe == INVALID_HANDLE_VALUE && beforeGuard(start)) {
     pipe = CreateFileA(multiplexPipeName(prefix, 0x99).c_str(), GENERIC_READ, 0,
                        nullptr, OPEN_EXISTING, 0, nullptr);
     if (pipe == INVALID_HANDLE_VALUE) Sleep(10);
@@ -120,7 +129,8 @@ TEST(ResidentServerWin32Test, SecondServerOnTheSamePipeIsRefusedAtTheClaim) {
 TEST(ResidentServerWin32Test, CtrlBreakReloadsAndCtrlCStops) {
   RunningServer server(testPrefix());
   ServerSignals::queue(SIGBREAK);
-  for (int tries = 0; tries < 200 && server.reloads() == 0; ++tries) Sleep(5);
+  auto start = std::chrono::steady_clock::now();
+  while (server.reloads() == 0 && beforeGuard(start)) Sleep(5);
   EXPECT_EQ(server.reloads(), 1);
   ServerSignals::queue(SIGINT);
   EXPECT_EQ(server.stop(), "SIGINT");
