@@ -1,9 +1,7 @@
 #include "common/number_text.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 namespace korvan {
@@ -46,19 +44,11 @@ double unsignedDecimalValue(std::string_view text) {
   if (!wholeDigits && !fractionDigits) return 0;
   // strtod, as no program here sets a locale (so "." is the decimal point),
   // rounds as from_chars would, and without the rounding-mode calls that
-  // tie from_chars to libm.
+  // tie from_chars to libm. Past the largest double it gives infinity; a
+  // fraction too small even for the smallest subnormal reads as 0, and one
+  // in the subnormal range as itself (its ERANGE is no failure here).
   std::string digits(text.substr(0, end));
-  errno = 0;
-  double value = std::strtod(digits.c_str(), nullptr);
-  if (errno == ERANGE) {
-    // Too large for a double when a whole digit is above zero; otherwise a
-    // fraction so small that it reads as 0.
-    bool wholeAboveZero =
-        text.substr(0, digitRun(text, 0)).find_first_not_of('0') !=
-        std::string_view::npos;
-    return wholeAboveZero ? std::numeric_limits<double>::infinity() : 0;
-  }
-  return value;
+  return std::strtod(digits.c_str(), nullptr);
 }
 
 double decimalValue(std::string_view text) {

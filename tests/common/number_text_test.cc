@@ -53,9 +53,17 @@ TEST(NumberFromTextTest, ReadsDecimalAndHexadecimalNumbers) {
   }
 }
 
-TEST(NumberFromTextTest, HugeNumbersStayHuge) {
+TEST(NumberFromTextTest, HugeNumbersStayHugeAndTinyOnesAsSmallAsADouble) {
   EXPECT_GT(numberFromText(std::string(400, '9')), 1e300);
+  EXPECT_TRUE(std::isinf(numberFromText(std::string(400, '9'))));
   EXPECT_GT(numberFromText("&H" + std::string(40, 'F')), 1e47);
+  // 1e-317 is a subnormal double: it reads as that, not as 0; 1e-400 is
+  // below every double and reads as 0.
+  std::string subnormal = "0." + std::string(316, '0') + "1";
+  EXPECT_DOUBLE_EQ(numberFromText(subnormal), 1e-317);
+  EXPECT_GT(numberFromText("-" + subnormal), -1e-316);
+  EXPECT_LT(numberFromText("-" + subnormal), 0);
+  EXPECT_EQ(numberFromText("0." + std::string(399, '0') + "1"), 0);
 }
 
 TEST(HexDigitValueTest, DigitsAndLettersOfEitherCaseOnly) {
