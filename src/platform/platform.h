@@ -24,6 +24,19 @@ struct Platform {
   HostInspection* hostInspection = nullptr;
 };
 
+// The platform over a host's own services, each named as its member here.
+template <typename HostServices>
+Platform platformOver(HostServices& services) {
+  Platform platform;
+  platform.fileSystem = &services.fileSystem;
+  platform.console = &services.console;
+  platform.process = &services.process;
+  platform.commandInterpreter = &services.commandInterpreter;
+  platform.multiplex = &services.multiplex;
+  platform.hostInspection = &services.hostInspection;
+  return platform;
+}
+
 // The services of the machine the program runs on. Tests replace single
 // services of its platform() with doubles.
 class HostPlatform {

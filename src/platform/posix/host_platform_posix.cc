@@ -45,12 +45,7 @@ HostPlatform::HostPlatform()
   // not end the run by a signal: its messages are lost, the run still logs
   // and ends with code 0.
   systemCalls().signal(SIGPIPE, SIG_IGN);
-  platform_.fileSystem = &services_->fileSystem;
-  platform_.console = &services_->console;
-  platform_.process = &services_->process;
-  platform_.commandInterpreter = &services_->commandInterpreter;
-  platform_.multiplex = &services_->multiplex;
-  platform_.hostInspection = &services_->hostInspection;
+  platform_ = platformOver(*services_);
 }
 
 HostPlatform::~HostPlatform() = default;

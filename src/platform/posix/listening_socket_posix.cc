@@ -14,6 +14,7 @@
 #include "platform/posix/stream_connection_posix.h"
 #include "platform/posix/system_calls_posix.h"
 #include "platform/tool_services/listening_socket.h"
+#include "platform/tool_services/socket_address.h"
 
 namespace korvan {
 namespace {
@@ -22,44 +23,25 @@ std::string withReason(const std::string& what, int err) {
   return what + ": " + std::strerror(err);
 }
 
-// An IPv4 or IPv6 socket address, as bind and accept take it.
-struct SocketAddress {
-  sockaddr_storage storage{};
-  socklen_t size = sizeof storage;
-
-  sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
+// The host's part of the socket addresses (socket_address.h).
+struct PosixSockets {
+  using Any = sockaddr;
+  using Storage = sockaddr_storage;
+  using In4 = sockaddr_in;
+  using In6 = sockaddr_in6;
+  using Length = socklen_t;
+  static constexpr int kInet = AF_INET;
+  static constexpr int kInet6 = AF_INET6;
+  static constexpr int kTextSize = INET6_ADDRSTRLEN;
+  static int fromText(int family, const char* text, void* address) {
+    return inet_pton(family, text, address);
+  }
+  static void toText(int family, const void* address, char* text,
+                     std::size_t size) {
+    inet_ntop(family, address, text, static_cast<socklen_t>(size));
+  }
 };
-
-std::optional<SocketAddress> numericAddress(const std::string& text,
-                                            std::uint16_t port) {
-  SocketAddress address;
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
-  if (inet_pton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(port);
-    address.size = sizeof *v4;
-  } else if (inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1) {
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(port);
-    address.size = sizeof *v6;
-  } else {
-    return std::nullopt;
-  }
-  return address;
-}
-
-std::string addressText(SocketAddress& address) {
-  char text[INET6_ADDRSTRLEN] = "";
-  if (address.storage.ss_family == AF_INET6) {
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
-    inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    return peerText(text, true, ntohs(v6->sin6_port));
-  }
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
-  inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-  return peerText(text, false, ntohs(v4->sin_port));
-}
+using SocketAddress = HostSocketAddress<PosixSockets>;
 
 class PosixSocketConnection : public SocketConnection {
  public:
@@ -87,7 +69,7 @@ class PosixListeningSocket : public ListeningSocket {
   explicit PosixListeningSocket(const ListeningOptions& options)
       : sendLimit_(options.sendLimit) {
     std::optional<SocketAddress> address =
-        numericAddress(options.address, options.port);
+        numericAddress<PosixSockets>(options.address, options.port);
     if (!address) {
       throw ListeningFailure(options.address +
                              " is no numeric IPv4 or IPv6 address");

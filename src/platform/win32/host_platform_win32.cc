@@ -24,12 +24,7 @@ struct HostPlatform::Services {
 HostPlatform::HostPlatform() : services_(std::make_unique<Services>()) {
   // No dialog box ever waits for a sysop: a failure is the program's own.
   systemCalls().setErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  platform_.fileSystem = &services_->fileSystem;
-  platform_.console = &services_->console;
-  platform_.process = &services_->process;
-  platform_.commandInterpreter = &services_->commandInterpreter;
-  platform_.multiplex = &services_->multiplex;
-  platform_.hostInspection = &services_->hostInspection;
+  platform_ = platformOver(*services_);
 }
 
 HostPlatform::~HostPlatform() = default;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/tool_services/listening_socket.h"
+#include "platform/tool_services/socket_address.h"
 #include "platform/win32/resident_server_win32.h"
 #include "platform/win32/system_calls_win32.h"
 #include "platform/win32/windows_error_words_win32.h"
@@ -22,45 +23,25 @@ std::string withSocketError(const std::string& what) {
   return what + ": " + windowsErrorWords(systemCalls().wsaGetLastError());
 }
 
-// An IPv4 or IPv6 socket address, as bind and accept take it.
-struct SocketAddress {
-  sockaddr_storage storage{};
-  int size = sizeof storage;
-
-  sockaddr* get() { return reinterpret_cast<sockaddr*>(&storage); }
+// The host's part of the socket addresses (socket_address.h).
+struct Win32Sockets {
+  using Any = sockaddr;
+  using Storage = sockaddr_storage;
+  using In4 = sockaddr_in;
+  using In6 = sockaddr_in6;
+  using Length = int;
+  static constexpr int kInet = AF_INET;
+  static constexpr int kInet6 = AF_INET6;
+  static constexpr int kTextSize = INET6_ADDRSTRLEN;
+  static int fromText(int family, const char* text, void* address) {
+    return systemCalls().inetPton(family, text, address);
+  }
+  static void toText(int family, const void* address, char* text,
+                     std::size_t size) {
+    systemCalls().inetNtop(family, address, text, size);
+  }
 };
-
-std::optional<SocketAddress> numericAddress(const std::string& text,
-                                            std::uint16_t port) {
-  SocketAddress address;
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
-  auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
-  if (systemCalls().inetPton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(port);
-    address.size = sizeof *v4;
-  } else if (systemCalls().inetPton(AF_INET6, text.c_str(), &v6->sin6_addr) ==
-             1) {
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(port);
-    address.size = sizeof *v6;
-  } else {
-    return std::nullopt;
-  }
-  return address;
-}
-
-std::string addressText(SocketAddress& address) {
-  char text[INET6_ADDRSTRLEN] = "";
-  if (address.storage.ss_family == AF_INET6) {
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
-    systemCalls().inetNtop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-    return peerText(text, true, ntohs(v6->sin6_port));
-  }
-  auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
-  systemCalls().inetNtop(AF_INET, &v4->sin_addr, text, sizeof text);
-  return peerText(text, false, ntohs(v4->sin_port));
-}
+using SocketAddress = HostSocketAddress<Win32Sockets>;
 
 timeval timeOf(std::chrono::milliseconds wait) {
   long long ms = std::max<long long>(wait.count(), 0);
@@ -170,7 +151,7 @@ class Win32ListeningSocket : public ListeningSocket {
     }
     started_ = true;
     std::optional<SocketAddress> address =
-        numericAddress(options.address, options.port);
+        numericAddress<Win32Sockets>(options.address, options.port);
     if (!address) {
       throw ListeningFailure(options.address +
                              " is no numeric IPv4 or IPv6 address");
