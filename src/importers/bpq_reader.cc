@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "importers/bpq_plain_form.h"
 #include "importers/libconfig_pieces.h"
 
 namespace korvan {
@@ -191,6 +192,14 @@ void readBpqWhitePages(std::string_view text, EntrySink& sink) {
   if (text.find('\0') != std::string_view::npos) {
     throw ImportError("it holds 00h bytes: this is not a text file");
   }
+  if (std::optional<std::vector<ImportEntry>> plain = readPlainBpqForm(text)) {
+    for (const ImportEntry& entry : *plain) sink.entry(entry);
+    return;
+  }
+  readBpqWhitePagesWithLibconfig(text, sink);
+}
+
+void readBpqWhitePagesWithLibconfig(std::string_view text, EntrySink& sink) {
   GroupCollector collector;
   forEachLibconfigPiece(
       text, [&](const LibconfigPiece& piece) { collector.add(piece); });

@@ -8,8 +8,9 @@
 // guessed from mail headers, 73 I a BBS), h the active home BBS and ls the
 // Unix time last seen; the other settings are not needed. R0 is the
 // host's control record and holds no entry; reading stops at the first
-// missing group, as LinBPQ's own loader does. Read with libconfig itself,
-// where the build has it, a few top-level settings at a time (see
+// missing group, as LinBPQ's own loader does. A file in the form LinBPQ
+// writes is read by hand (bpq_plain_form.h); any other with libconfig
+// itself, where the build has it, a few top-level settings at a time (see
 // libconfig_pieces.h): libconfig looks each new name up among all before
 // it, which would make a WP.cfg of many groups take time growing with the
 // square of their number. A group WP (no file LinBPQ writes) is read whole.
@@ -31,7 +32,13 @@ inline constexpr std::string_view kBpqReaderUnavailable =
 
 // Raises ImportError for a file that is not libconfig syntax (naming the
 // line), that has no group R0, or when this build cannot read BPQ files.
+// The file in the plain form LinBPQ writes is read by hand (see
+// bpq_plain_form.h); any other with libconfig.
 void readBpqWhitePages(std::string_view text, EntrySink& sink);
+
+// What readBpqWhitePages does past its 00h check for a file not in the
+// plain form: the file read with libconfig.
+void readBpqWhitePagesWithLibconfig(std::string_view text, EntrySink& sink);
 
 }  // namespace korvan
 
