@@ -191,6 +191,14 @@ std::string withCrAlone(std::string text) {
 // command line's win.
 class KorvanPgOptionsFileTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (!testing::targetEmulator().empty()) {
+      GTEST_SKIP() << "a copy of a cross build's korvan-pg runs only through "
+                      "the emulator, which the runner puts before built "
+                      "programs alone";
+    }
+  }
+
   KorvanPgOptionsFileTest() {
     std::filesystem::create_directory(dir_.file("pg"));
     std::filesystem::path built = builtProgram("korvan-pg");

@@ -98,6 +98,10 @@ TEST_F(KorvanRunTest, NoArgumentsAtAll) {
 // The example in korvan --help, typed as it stands into the host's command
 // interpreter (a batch file for cmd, a script for sh), is one request.
 TEST_F(KorvanRunTest, TheHelpsExampleWorksAsTyped) {
+  if (!testing::targetEmulator().empty()) {
+    GTEST_SKIP() << "the host's shell cannot start a cross build's korvan "
+                    "by its name: only the runner puts the emulator first";
+  }
   dir_.writeConfiguration(" ", "WP.DAT", "WP.DAT", "");
   std::string help = dir_.korvanWithArguments({"--help"}).standardOutput;
   std::size_t start = help.find("for example");
