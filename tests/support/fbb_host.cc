@@ -28,23 +28,11 @@ constexpr std::string_view kPortTakenText = "opn_tcp : bind";
 // The first run asks a question for each data file it creates.
 constexpr int kInitialisationAnswers = 32768;
 constexpr std::size_t kInitialisationOutputLimit = 1 << 20;
-constexpr std::size_t kLogLimit = 16 << 20;
 constexpr int kStartAttempts = 4;
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 void makeDirectory(const fs::path& path) { fs::create_directories(path); }
 
 std::string text(std::string_view view) { return std::string(view); }
-
-// Waits until the condition holds or the deadline passes; whether it held.
-template <typename Condition>
-bool waitUntil(Clock::time_point deadline, Condition condition) {
-  for (;;) {
-    if (condition()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
-}
 
 // Appends bytes to a file, creating it; false on any failure.
 bool appendToFile(const fs::path& path, std::string_view bytes) {
@@ -110,20 +98,9 @@ std::string readIfThere(const fs::path& path) {
 
 // --- FbbUser ---------------------------------------------------------------
 
-std::string FbbUser::send(std::string_view line, std::string_view expected,
-                          std::chrono::milliseconds timeout) {
-  if (!session_.sendLine(line)) return {};
-  return session_.readUntil(expected, timeout);
-}
-
-std::string FbbUser::command(std::string_view line,
-                             std::chrono::milliseconds timeout) {
-  return send(line, kPrompt, timeout);
-}
-
 std::string FbbUser::bye(std::chrono::milliseconds timeout) {
-  session_.sendLine("B");
-  return session_.readUntilClosed(timeout);
+  session().sendLine("B");
+  return session().readUntilClosed(timeout);
 }
 
 // --- FbbHost: the tree -------------------------------------------------------
@@ -302,7 +279,7 @@ ProgramOptions FbbHost::xfbbdOptions() const {
   options.directory = dataDirectory().string();
   options.environment = options_.environment;
   options.environment["FBBCONF"] = configurationFile().string();
-  options.outputLimit = kLogLimit;
+  options.outputLimit = kHostLogLimit;
   return options;
 }
 

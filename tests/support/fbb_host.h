@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "support/background_program.h"
+#include "support/host_user.h"
 #include "support/program_runner.h"
 #include "support/telnet_session.h"
 
@@ -101,29 +102,18 @@ struct FbbWhitePagesEntry {
   std::string qth;
 };
 
-// A telnet user logged in on FBB, at its prompt.
-class FbbUser {
+// A telnet user logged in on FBB, at its prompt: lines go with CR;
+// command reads up to FBB's next prompt.
+class FbbUser : public HostUser {
  public:
-  explicit FbbUser(TelnetSession session) : session_(std::move(session)) {}
-
-  // Sends a line and returns what FBB answers up to and with the expected
-  // text; empty when it did not come within the timeout (what came is in
-  // session().pending()).
-  std::string send(std::string_view line, std::string_view expected,
-                   std::chrono::milliseconds timeout = kTimeout);
-  // Sends a line and returns what FBB answers up to its next prompt.
-  std::string command(std::string_view line,
-                      std::chrono::milliseconds timeout = kTimeout);
-  // Says B and waits for FBB to close the connection; what FBB said.
-  std::string bye(std::chrono::milliseconds timeout = kTimeout);
-  TelnetSession& session() { return session_; }
-
   // The end of FBB's prompt, "(1) MYBBS BBS (H for help) >".
   static constexpr std::string_view kPrompt = "(H for help) >";
-  static constexpr std::chrono::milliseconds kTimeout{20000};
 
- private:
-  TelnetSession session_;
+  explicit FbbUser(TelnetSession session)
+      : HostUser(std::move(session), "\r", kPrompt) {}
+
+  // Says B and waits for FBB to close the connection; what FBB said.
+  std::string bye(std::chrono::milliseconds timeout = kTimeout);
 };
 
 class FbbHost {

@@ -32,13 +32,8 @@ constexpr std::string_view kLoginPrompt = "login: ";
 constexpr std::string_view kPasswordPrompt = "Password: ";
 // A BBS's prompt after the SIDs.
 constexpr std::string_view kBbsPrompt = ">\r\n";
-constexpr std::size_t kLogLimit = 16 << 20;
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-fs::path jnosDirectory() {
-  const char* directory = std::getenv(kDirectoryVariable);
-  return directory == nullptr ? fs::path() : fs::path(directory);
-}
+fs::path jnosDirectory() { return directoryNamedBy(kDirectoryVariable); }
 
 // A name of this run alone: the process id and a count within it.
 std::string uniqueNamespaceName() {
@@ -141,19 +136,6 @@ std::vector<std::string> JnosGuide::importArguments(const std::string& bbs,
   }
   words.erase(words.begin());
   return words;
-}
-
-// --- JnosUser ----------------------------------------------------------------
-
-std::string JnosUser::send(std::string_view line, std::string_view expected,
-                           std::chrono::milliseconds timeout) {
-  if (!session_.sendBytes(std::string(line) + "\r\n")) return {};
-  return session_.readUntil(expected, timeout);
-}
-
-std::string JnosUser::command(std::string_view line,
-                              std::chrono::milliseconds timeout) {
-  return send(line, kPrompt, timeout);
 }
 
 // --- JnosHost: the tree
@@ -274,7 +256,7 @@ bool JnosHost::answersAsJnos(Clock::time_point deadline) {
     if (probe) {
       return !probe->readUntil(kLoginPrompt, leftUntil(deadline)).empty();
     }
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(kHostPollInterval);
   }
   return false;
 }
@@ -284,7 +266,7 @@ bool JnosHost::start(std::chrono::milliseconds timeout) {
   if (!setUpNetwork()) return false;
   ProgramOptions options;
   options.directory = root_.string();
-  options.outputLimit = kLogLimit;
+  options.outputLimit = kHostLogLimit;
   // Standard input a FIFO opened for both, never readable; the log joins
   // standard error.
   const std::string program = (jnosDirectory() / kBinaryName).string();
@@ -371,31 +353,22 @@ std::optional<int> JnosHost::openConnections(int port) {
 
 bool JnosHost::waitForNoConnection(int port,
                                    std::chrono::milliseconds timeout) {
-  auto deadline = Clock::now() + timeout;
-  for (;;) {
-    if (openConnections(port) == 0) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
+  return waitUntil(Clock::now() + timeout,
+                   [&] { return openConnections(port) == 0; });
 }
 
 bool JnosHost::waitForWhitePages(const std::string& file,
                                  const std::vector<std::string>& texts,
                                  std::chrono::milliseconds timeout) const {
-  auto deadline = Clock::now() + timeout;
-  for (;;) {
+  return waitUntil(Clock::now() + timeout, [&] {
     std::optional<std::string> text =
         readFileIfThere(whitePagesDirectory() / file);
-    bool done = texts.empty() ? !text
-                              : text && std::all_of(texts.begin(), texts.end(),
-                                                    [&](const std::string& t) {
-                                                      return text->find(t) !=
-                                                             std::string::npos;
-                                                    });
-    if (done) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
+    if (texts.empty()) return !text;
+    return text &&
+           std::all_of(texts.begin(), texts.end(), [&](const std::string& t) {
+             return text->find(t) != std::string::npos;
+           });
+  });
 }
 
 }  // namespace korvan::testing

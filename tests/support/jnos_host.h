@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "support/background_program.h"
+#include "support/host_user.h"
 #include "support/program_runner.h"
 #include "support/telnet_session.h"
 
@@ -80,27 +81,15 @@ struct JnosGuide {
                                                   const std::string& jnos);
 };
 
-// A telnet user logged in at the mailbox.
-class JnosUser {
+// A telnet user logged in at the mailbox: lines go with CR LF; command
+// reads up to the mailbox's next prompt.
+class JnosUser : public HostUser {
  public:
-  explicit JnosUser(TelnetSession session) : session_(std::move(session)) {}
-
-  // Sends a line (ended by CR LF) and returns what came up to and with the
-  // expected text; empty when it did not come within the timeout (what came
-  // is in session().pending()).
-  std::string send(std::string_view line, std::string_view expected,
-                   std::chrono::milliseconds timeout = kTimeout);
-  // Sends a line at the mailbox and returns what came up to its next prompt.
-  std::string command(std::string_view line,
-                      std::chrono::milliseconds timeout = kTimeout);
-  TelnetSession& session() { return session_; }
-
   // The end of the mailbox's prompt.
   static constexpr std::string_view kPrompt = " >\r\n";
-  static constexpr std::chrono::milliseconds kTimeout{20000};
 
- private:
-  TelnetSession session_;
+  explicit JnosUser(TelnetSession session)
+      : HostUser(std::move(session), "\r\n", kPrompt) {}
 };
 
 class JnosHost {
@@ -114,7 +103,7 @@ class JnosHost {
   static constexpr JnosLogin kBarredUser{"n0nop", "nop"};
   static constexpr JnosLogin kBbs{"n0bbs", "bbs"};
   static constexpr int kTelnetPort = 2323;
-  static constexpr std::chrono::milliseconds kTimeout{20000};
+  static constexpr std::chrono::milliseconds kTimeout = kHostUserTimeout;
 
   // Why JNOS cannot be run here (not root, no /dev/net/tun, no ip, no
   // KORVAN_JNOS or no binary in it, programs under an emulator), or nothing

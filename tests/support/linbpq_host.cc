@@ -22,15 +22,10 @@ constexpr const char* kShimName = "loopback_bind.so";
 constexpr std::string_view kUserPrompt = "user:";
 constexpr std::string_view kPasswordPrompt = "password:";
 constexpr std::string_view kConnectedText = "Telnet Server\r\n\r\n";
-constexpr std::size_t kLogLimit = 16 << 20;
 constexpr int kStartAttempts = 3;
 constexpr auto kStartWindow = std::chrono::seconds(5);
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-fs::path linbpqDirectory() {
-  const char* directory = std::getenv(kDirectoryVariable);
-  return directory == nullptr ? fs::path() : fs::path(directory);
-}
+fs::path linbpqDirectory() { return directoryNamedBy(kDirectoryVariable); }
 
 std::string linesOf(const std::vector<std::string>& lines) {
   std::string text;
@@ -72,19 +67,6 @@ constexpr std::string_view kMailConfiguration =
     "};\n";
 
 }  // namespace
-
-// --- LinbpqUser -------------------------------------------------------------
-
-std::string LinbpqUser::send(std::string_view line, std::string_view expected,
-                             std::chrono::milliseconds timeout) {
-  if (!session_.sendLine(line)) return {};
-  return session_.readUntil(expected, timeout);
-}
-
-std::string LinbpqUser::command(std::string_view line,
-                                std::chrono::milliseconds timeout) {
-  return send(line, kBbsPrompt, timeout);
-}
 
 // --- LinbpqHost: the tree
 // -----------------------------------------------------
@@ -173,7 +155,7 @@ bool LinbpqHost::answersAsLinbpq(Clock::time_point deadline) {
     if (probe.connected()) {
       return !probe.readUntil(kUserPrompt, leftUntil(deadline)).empty();
     }
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(kHostPollInterval);
   }
   return false;
 }
@@ -182,7 +164,7 @@ bool LinbpqHost::startOnce(Clock::time_point deadline) {
   ProgramOptions options;
   options.directory = root_.string();
   options.environment["LD_PRELOAD"] = (linbpqDirectory() / kShimName).string();
-  options.outputLimit = kLogLimit;
+  options.outputLimit = kHostLogLimit;
   // LinBPQ writes its log to standard output: it joins standard error.
   const std::string program = (linbpqDirectory() / kBinaryName).string();
   linbpq_ = std::make_unique<BackgroundProgram>(
@@ -243,17 +225,13 @@ std::string LinbpqHost::whitePages() const {
 
 bool LinbpqHost::waitForWhitePages(const std::vector<std::string>& calls,
                                    std::chrono::milliseconds timeout) const {
-  auto deadline = Clock::now() + timeout;
-  for (;;) {
+  return waitUntil(Clock::now() + timeout, [&] {
     const std::string text = whitePages();
-    if (std::all_of(calls.begin(), calls.end(), [&](const std::string& call) {
+    return std::all_of(
+        calls.begin(), calls.end(), [&](const std::string& call) {
           return text.find("c = \"" + call + "\";") != std::string::npos;
-        })) {
-      return true;
-    }
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kPollInterval);
-  }
+        });
+  });
 }
 
 }  // namespace korvan::testing

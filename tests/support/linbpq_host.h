@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "support/background_program.h"
+#include "support/host_user.h"
 #include "support/program_runner.h"
 #include "support/telnet_session.h"
 
@@ -65,27 +66,15 @@ struct LinbpqOptions {
   std::vector<std::string> pgList;
 };
 
-// A telnet user logged in, at the node or at the BBS.
-class LinbpqUser {
+// A telnet user logged in, at the node or at the BBS: lines go with CR;
+// command reads up to the BBS's next prompt.
+class LinbpqUser : public HostUser {
  public:
-  explicit LinbpqUser(TelnetSession session) : session_(std::move(session)) {}
-
-  // Sends a line (ended by CR) and returns what came up to and with the
-  // expected text; empty when it did not come within the timeout (what came
-  // is in session().pending()).
-  std::string send(std::string_view line, std::string_view expected,
-                   std::chrono::milliseconds timeout = kTimeout);
-  // Sends a line at the BBS and returns what came up to its next prompt.
-  std::string command(std::string_view line,
-                      std::chrono::milliseconds timeout = kTimeout);
-  TelnetSession& session() { return session_; }
-
   // The BBS's prompt.
   static constexpr std::string_view kBbsPrompt = "de Q1BPQ>\r\n";
-  static constexpr std::chrono::milliseconds kTimeout{20000};
 
- private:
-  TelnetSession session_;
+  explicit LinbpqUser(TelnetSession session)
+      : HostUser(std::move(session), "\r", kBbsPrompt) {}
 };
 
 class LinbpqHost {
@@ -97,7 +86,7 @@ class LinbpqHost {
   static constexpr LinbpqLogin kNodeUser{"test", "testpw", "Q1ABC"};
   static constexpr LinbpqLogin kSsidUser{"ssid", "ssidpw", "Q1DEF-7"};
   static constexpr LinbpqLogin kBbsUser{"bbsuser", "bbspw", "Q1GHI"};
-  static constexpr std::chrono::milliseconds kTimeout{20000};
+  static constexpr std::chrono::milliseconds kTimeout = kHostUserTimeout;
 
   // Why LinBPQ cannot be run here (no KORVAN_LINBPQ, no binary or shim in
   // it, programs that run under an emulator), or nothing when it can.
