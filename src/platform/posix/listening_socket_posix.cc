@@ -68,18 +68,9 @@ class PosixListeningSocket : public ListeningSocket {
  public:
   explicit PosixListeningSocket(const ListeningOptions& options)
       : sendLimit_(options.sendLimit) {
-    std::optional<SocketAddress> address =
-        numericAddress<PosixSockets>(options.address, options.port);
-    if (!address) {
-      throw ListeningFailure(options.address +
-                             " is no numeric IPv4 or IPv6 address");
-    }
-    listenOn(*address, options.address + ":" + std::to_string(options.port));
-    try {
-      signals_.emplace();
-    } catch (const ResidentFailure& failure) {
-      throw ListeningFailure(failure.what());
-    }
+    SocketAddress address = listeningAddress<PosixSockets>(options);
+    listenOn(address, shownAddress(options));
+    catchStopRequests(signals_);
   }
 
   std::uint16_t port() const override { return port_; }

@@ -1,6 +1,7 @@
 // An IPv4 or IPv6 socket address in the host's own types, as bind and accept
-// take it, and the rules that make one of a numeric address and tell a
-// peer's: written once for both hosts. Host names the host's part:
+// take it, and the rules both hosts' listening sockets follow: making one
+// of a numeric address, telling a peer's, the failures of a listen and of
+// catching the stop requests. Host names the host's part:
 //   Any, Storage, In4, In6, Length  sockaddr, sockaddr_storage, sockaddr_in,
 //                                   sockaddr_in6 and the length type
 //   kInet, kInet6                   AF_INET and AF_INET6
@@ -14,7 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/tool_services/listening_server.h"
 #include "platform/tool_services/listening_socket.h"
+#include "platform/tool_services/resident_server.h"
 
 namespace korvan {
 
@@ -73,6 +76,35 @@ std::string addressText(HostSocketAddress<Host>& address) {
   return peerText(text, isIpv6,
                   portOf<typename Host::In4, typename Host::In6>(
                       address.storage, Host::kInet6));
+}
+
+// The address the options name to listen on; raises ListeningFailure when
+// it is no numeric address.
+template <typename Host>
+HostSocketAddress<Host> listeningAddress(const ListeningOptions& options) {
+  std::optional<HostSocketAddress<Host>> address =
+      numericAddress<Host>(options.address, options.port);
+  if (!address) {
+    throw ListeningFailure(options.address +
+                           " is no numeric IPv4 or IPv6 address");
+  }
+  return *address;
+}
+
+// The options' address as the listening failures tell it, "ADDR:PORT".
+inline std::string shownAddress(const ListeningOptions& options) {
+  return options.address + ":" + std::to_string(options.port);
+}
+
+// Catches the host's stop requests into signals (the host's ServerSignals);
+// raises ListeningFailure when they cannot be caught.
+template <typename Signals>
+void catchStopRequests(std::optional<Signals>& signals) {
+  try {
+    signals.emplace();
+  } catch (const ResidentFailure& failure) {
+    throw ListeningFailure(failure.what());
+  }
 }
 
 }  // namespace korvan

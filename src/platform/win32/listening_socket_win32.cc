@@ -150,18 +150,9 @@ class Win32ListeningSocket : public ListeningSocket {
       throw ListeningFailure("cannot start Windows sockets");
     }
     started_ = true;
-    std::optional<SocketAddress> address =
-        numericAddress<Win32Sockets>(options.address, options.port);
-    if (!address) {
-      throw ListeningFailure(options.address +
-                             " is no numeric IPv4 or IPv6 address");
-    }
-    listenOn(*address, options.address + ":" + std::to_string(options.port));
-    try {
-      signals_.emplace();
-    } catch (const ResidentFailure& failure) {
-      throw ListeningFailure(failure.what());
-    }
+    SocketAddress address = listeningAddress<Win32Sockets>(options);
+    listenOn(address, shownAddress(options));
+    catchStopRequests(signals_);
   }
 
   ~Win32ListeningSocket() override {
