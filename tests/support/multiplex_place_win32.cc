@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/multiplex_format.h"
@@ -85,7 +86,9 @@ FixedAnswerPeer::~FixedAnswerPeer() {
   // The peer waiting for its next caller is released by a call that says
   // nothing.
   line_->stop = true;
-  for (int tries = 0; tries < 500 && !line_->done; ++tries) {
+  // A guard only: wine on a loaded machine may take seconds to let it go.
+  auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!line_->done && std::chrono::steady_clock::now() < guard) {
     HANDLE release =
         CreateFileA(line_->name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                     nullptr, OPEN_EXISTING, 0, nullptr);
