@@ -12,11 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   korvan::KeptEntries kept = korvan::fuzz::keptEntriesForFuzzing();
-  try {
-    korvan::readBpqWhitePages(text, kept);
-  } catch (const korvan::ImportError&) {
-    return 0;
-  }
+  if (!korvan::readBpqWhitePages(text, kept).isOk()) return 0;
   korvan::fuzz::checkKept(kept);
   return 0;
 }

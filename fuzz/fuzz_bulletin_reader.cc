@@ -8,11 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   korvan::KeptEntries kept = korvan::fuzz::keptEntriesForFuzzing();
-  try {
-    korvan::readBulletins(in, kept);
-  } catch (const korvan::ImportError&) {
-    return 0;
-  }
+  if (!korvan::readBulletins(in, kept).isOk()) return 0;
   korvan::fuzz::checkKept(kept);
   return 0;
 }

@@ -14,13 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::istringstream in(bytes);
   korvan::KeptEntries kept = korvan::fuzz::keptEntriesForFuzzing();
-  try {
-    const korvan::fbb::WpLayout& layout =
-        korvan::fbbLayoutOf(in, bytes.size(), named);
-    korvan::fuzz::require(bytes.size() % layout.recordSize == 0,
-                          "a layout only for a whole number of records");
-    korvan::readFbbWhitePages(in, bytes.size(), layout, kept);
-  } catch (const korvan::ImportError&) {
+  korvan::StatusOr<const korvan::fbb::WpLayout*> layout =
+      korvan::fbbLayoutOf(in, bytes.size(), named);
+  if (!layout.isOk()) return 0;
+  korvan::fuzz::require(bytes.size() % layout.value()->recordSize == 0,
+                        "a layout only for a whole number of records");
+  if (!korvan::readFbbWhitePages(in, bytes.size(), *layout.value(), kept)
+           .isOk()) {
     return 0;
   }
   korvan::fuzz::checkKept(kept);

@@ -1,8 +1,8 @@
 // What every importer's fuzz target holds true of any bytes: the reader
-// either refuses the file as a whole (ImportError) or hands over entries,
-// and the file written from what is kept is a header and then one record
-// an entry, each with a TO address of 1 to 6 upper-case letters and digits,
-// an AT address of 1 to 10 upper-case letters and digits (never CR, LF,
+// either refuses the file as a whole (its Status in trouble) or hands over
+// entries, and the file written from what is kept is a header and then one
+// record an entry, each with a TO address of 1 to 6 upper-case letters and
+// digits, an AT address of 1 to 10 upper-case letters and digits (never CR, LF,
 // Ctrl-Z, FFh or "/EX"), type U, G or B and status 0 or 34.
 #ifndef KORVAN_FUZZ_FUZZ_IMPORT_CHECK_H_
 #define KORVAN_FUZZ_FUZZ_IMPORT_CHECK_H_

@@ -5,6 +5,7 @@
 #ifndef KORVAN_COMMON_STATUS_H_
 #define KORVAN_COMMON_STATUS_H_
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -29,6 +30,27 @@ class [[nodiscard]] Status {
   explicit Status(Text words) : words_(std::move(words)) {}
 
   Text words_;
+};
+
+// A value, or why there is none: what a step gives back that makes
+// something or fails. Built from the value or from a Status in trouble (an
+// ok Status without a value is told as "trouble").
+template <typename T>
+class [[nodiscard]] StatusOr {
+ public:
+  StatusOr(T value) : value_(std::move(value)) {}
+  StatusOr(Status trouble)
+      : status_(trouble.isOk() ? Status::trouble("") : std::move(trouble)) {}
+
+  bool isOk() const { return value_.has_value(); }
+  const Status& status() const { return status_; }
+  // The value; only when isOk().
+  T& value() { return *value_; }
+  const T& value() const { return *value_; }
+
+ private:
+  std::optional<T> value_;
+  Status status_ = Status::ok();
 };
 
 }  // namespace korvan

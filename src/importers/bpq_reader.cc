@@ -111,21 +111,21 @@ RecordGroup readGroup(const libconfig::Setting& group, std::uint64_t number,
 // once takes time growing with the square of their number.
 class GroupCollector {
  public:
-  void add(const LibconfigPiece& piece) {
+  Status add(const LibconfigPiece& piece) {
     libconfig::Config config;
     try {
       config.readString(std::string(piece.text));
     } catch (const libconfig::ParseException& e) {
-      throw ImportError("line " +
-                        std::to_string(e.getLine() + piece.firstLine - 1) +
-                        ": " + e.getError() + " (not libconfig syntax)");
+      return Status::trouble("line " +
+                             std::to_string(e.getLine() + piece.firstLine - 1) +
+                             ": " + e.getError() + " (not libconfig syntax)");
     }
     const libconfig::Setting& root = config.getRoot();
     for (int i = 0; i < root.getLength(); ++i) {
       const libconfig::Setting& setting = root[i];
       std::string name = setting.getName();
       if (!topNames_.insert(name).second) {
-        throw ImportError(
+        return Status::trouble(
             "line " +
             std::to_string(setting.getSourceLine() + piece.firstLine - 1) +
             ": " + Text(kDuplicateSetting) + " (not libconfig syntax)");
@@ -138,14 +138,15 @@ class GroupCollector {
                    topHasControl_);
       }
     }
+    return Status::ok();
   }
 
   // The groups R1, R2, ... up to the first missing one: those of a group WP
   // when there is one, else those at the top.
-  std::vector<RecordGroup> records() {
+  StatusOr<std::vector<RecordGroup>> records() {
     std::vector<RecordGroup>& groups = inWpGroup_ ? wpGroups_ : topGroups_;
     if (!(inWpGroup_ ? wpHasControl_ : topHasControl_)) {
-      throw ImportError("it has no group R0: this is not BPQ's WP.cfg");
+      return Status::trouble("it has no group R0: this is not BPQ's WP.cfg");
     }
     std::sort(groups.begin(), groups.end(),
               [](const RecordGroup& a, const RecordGroup& b) {
@@ -188,22 +189,25 @@ class GroupCollector {
 
 bool bpqReaderAvailable() { return true; }
 
-void readBpqWhitePages(std::string_view text, EntrySink& sink) {
+Status readBpqWhitePages(std::string_view text, EntrySink& sink) {
   if (text.find('\0') != std::string_view::npos) {
-    throw ImportError("it holds 00h bytes: this is not a text file");
+    return Status::trouble("it holds 00h bytes: this is not a text file");
   }
   if (std::optional<std::vector<ImportEntry>> plain = readPlainBpqForm(text)) {
     for (const ImportEntry& entry : *plain) sink.entry(entry);
-    return;
+    return Status::ok();
   }
-  readBpqWhitePagesWithLibconfig(text, sink);
+  return readBpqWhitePagesWithLibconfig(text, sink);
 }
 
-void readBpqWhitePagesWithLibconfig(std::string_view text, EntrySink& sink) {
+Status readBpqWhitePagesWithLibconfig(std::string_view text, EntrySink& sink) {
   GroupCollector collector;
-  forEachLibconfigPiece(
-      text, [&](const LibconfigPiece& piece) { collector.add(piece); });
-  for (const RecordGroup& group : collector.records()) {
+  Status pieces = forEachLibconfigPiece(
+      text, [&](const LibconfigPiece& piece) { return collector.add(piece); });
+  if (!pieces.isOk()) return pieces;
+  StatusOr<std::vector<RecordGroup>> groups = collector.records();
+  if (!groups.isOk()) return groups.status();
+  for (const RecordGroup& group : groups.value()) {
     if (group.problem) {
       sink.unreadable("line " + std::to_string(group.line) + " (R" +
                           std::to_string(group.number) + ")",
@@ -217,6 +221,7 @@ void readBpqWhitePagesWithLibconfig(std::string_view text, EntrySink& sink) {
     entry.lastSeen = group.lastSeen;
     sink.entry(entry);
   }
+  return Status::ok();
 }
 
 }  // namespace korvan

@@ -19,6 +19,7 @@
 
 #include <string_view>
 
+#include "common/status.h"
 #include "importers/import_entry.h"
 
 namespace korvan {
@@ -30,15 +31,15 @@ inline constexpr std::string_view kBpqReaderUnavailable =
     "this build of korvan-wp cannot read BPQ files: it was built without "
     "libconfig++ (Debian's libconfig++-dev)";
 
-// Raises ImportError for a file that is not libconfig syntax (naming the
-// line), that has no group R0, or when this build cannot read BPQ files.
-// The file in the plain form LinBPQ writes is read by hand (see
-// bpq_plain_form.h); any other with libconfig.
-void readBpqWhitePages(std::string_view text, EntrySink& sink);
+// Trouble for a file that is not libconfig syntax (naming the line), that
+// has no group R0, or when this build cannot read BPQ files. The file in
+// the plain form LinBPQ writes is read by hand (see bpq_plain_form.h); any
+// other with libconfig.
+Status readBpqWhitePages(std::string_view text, EntrySink& sink);
 
 // What readBpqWhitePages does past its 00h check for a file not in the
 // plain form: the file read with libconfig.
-void readBpqWhitePagesWithLibconfig(std::string_view text, EntrySink& sink);
+Status readBpqWhitePagesWithLibconfig(std::string_view text, EntrySink& sink);
 
 }  // namespace korvan
 

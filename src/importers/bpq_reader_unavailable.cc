@@ -7,8 +7,8 @@ namespace korvan {
 
 bool bpqReaderAvailable() { return false; }
 
-void readBpqWhitePages(std::string_view, EntrySink&) {
-  throw ImportError(std::string(kBpqReaderUnavailable));
+Status readBpqWhitePages(std::string_view, EntrySink&) {
+  return Status::trouble(Text(kBpqReaderUnavailable));
 }
 
 }  // namespace korvan

@@ -84,7 +84,7 @@ std::optional<std::string_view> readLine(
 
 }  // namespace
 
-void readBulletins(std::istream& in, EntrySink& sink) {
+Status readBulletins(std::istream& in, EntrySink& sink) {
   TextLines lines(in);
   std::array<std::string_view, kWordsNeeded> words;
   for (std::string_view line; lines.next(line);) {
@@ -102,6 +102,7 @@ void readBulletins(std::istream& in, EntrySink& sink) {
     }
     sink.entry(entry);
   }
+  return lines.status();
 }
 
 }  // namespace korvan

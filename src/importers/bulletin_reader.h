@@ -16,12 +16,13 @@
 
 #include <istream>
 
+#include "common/status.h"
 #include "importers/import_entry.h"
 
 namespace korvan {
 
-// Raises ImportError when the file is not text.
-void readBulletins(std::istream& in, EntrySink& sink);
+// Trouble when the file cannot be read or is not text.
+Status readBulletins(std::istream& in, EntrySink& sink);
 
 }  // namespace korvan
 

@@ -95,10 +95,11 @@ std::optional<std::string_view> implausibility(std::string_view record,
   return std::nullopt;
 }
 
-// Calls visit with each record of the file, in blocks.
+// Calls visit with each record of the file, in blocks, until visit gives
+// false; trouble when the file cannot be read to its end.
 template <typename Visit>
-void forEachRecord(std::istream& in, std::uint64_t length,
-                   std::size_t recordSize, Visit visit) {
+Status forEachRecord(std::istream& in, std::uint64_t length,
+                     std::size_t recordSize, Visit visit) {
   in.clear();
   in.seekg(0);
   std::vector<char> block(kRecordsPerBlock * recordSize);
@@ -108,16 +109,17 @@ void forEachRecord(std::istream& in, std::uint64_t length,
         std::min<std::uint64_t>(kRecordsPerBlock, records - n));
     in.read(block.data(), static_cast<std::streamsize>(count * recordSize));
     if (static_cast<std::size_t>(in.gcount()) != count * recordSize) {
-      throw ImportError("cannot be read to its end");
+      return Status::trouble("cannot be read to its end");
     }
     for (std::size_t i = 0; i < count; ++i) {
       if (!visit(n + i + 1,
                  std::string_view(block.data() + i * recordSize, recordSize))) {
-        return;
+        return Status::ok();
       }
     }
     n += count;
   }
+  return Status::ok();
 }
 
 // FBB's "changed" byte holds the kind of an entry it took in until its
@@ -133,57 +135,60 @@ EntryKind kindOf(std::string_view record, const WpLayout& layout) {
   }
 }
 
-bool everyRecordPlausible(std::istream& in, std::uint64_t length,
-                          const WpLayout& layout) {
+StatusOr<bool> everyRecordPlausible(std::istream& in, std::uint64_t length,
+                                    const WpLayout& layout) {
   bool plausible = true;
-  forEachRecord(in, length, layout.recordSize,
-                [&](std::uint64_t, std::string_view record) {
-                  plausible = !implausibility(record, layout);
-                  return plausible;
-                });
+  Status read = forEachRecord(in, length, layout.recordSize,
+                              [&](std::uint64_t, std::string_view record) {
+                                plausible = !implausibility(record, layout);
+                                return plausible;
+                              });
+  if (!read.isOk()) return read;
   return plausible;
 }
 
-const WpLayout& namedLayout(std::uint64_t length, std::size_t recordSize) {
-  const WpLayout& layout = recordSize == 194 ? kLayout194 : kLayout202;
+StatusOr<const WpLayout*> namedLayout(std::uint64_t length,
+                                      std::size_t recordSize) {
   if (length % recordSize != 0) {
-    throw ImportError(std::to_string(length) +
-                      " bytes is not a whole number of " +
-                      std::to_string(recordSize) +
-                      "-byte records: the last record is cut short (" +
-                      std::to_string(length % recordSize) + " bytes)");
+    return Status::trouble(std::to_string(length) +
+                           " bytes is not a whole number of " +
+                           std::to_string(recordSize) +
+                           "-byte records: the last record is cut short (" +
+                           std::to_string(length % recordSize) + " bytes)");
   }
-  return layout;
+  return recordSize == 194 ? &kLayout194 : &kLayout202;
 }
 
 }  // namespace
 
-const WpLayout& fbbLayoutOf(std::istream& in, std::uint64_t length,
-                            std::optional<std::size_t> recordSize) {
+StatusOr<const WpLayout*> fbbLayoutOf(std::istream& in, std::uint64_t length,
+                                      std::optional<std::size_t> recordSize) {
   if (recordSize) return namedLayout(length, *recordSize);
   bool fits194 = length % 194 == 0, fits202 = length % 202 == 0;
   if (!fits194 && !fits202) {
-    throw ImportError(std::to_string(length) +
-                      " bytes is not a whole number of 194- or 202-byte "
-                      "records: the last record is cut short, or this is "
-                      "not FBB's WP.SYS");
+    return Status::trouble(std::to_string(length) +
+                           " bytes is not a whole number of 194- or 202-byte "
+                           "records: the last record is cut short, or this "
+                           "is not FBB's WP.SYS");
   }
-  if (!fits194) return kLayout202;
-  if (!fits202 || length == 0) return kLayout194;
-  bool plausible194 = everyRecordPlausible(in, length, kLayout194);
-  bool plausible202 = everyRecordPlausible(in, length, kLayout202);
-  if (plausible194 != plausible202) {
-    return plausible194 ? kLayout194 : kLayout202;
+  if (!fits194) return &kLayout202;
+  if (!fits202 || length == 0) return &kLayout194;
+  StatusOr<bool> plausible194 = everyRecordPlausible(in, length, kLayout194);
+  if (!plausible194.isOk()) return plausible194.status();
+  StatusOr<bool> plausible202 = everyRecordPlausible(in, length, kLayout202);
+  if (!plausible202.isOk()) return plausible202.status();
+  if (plausible194.value() != plausible202.value()) {
+    return plausible194.value() ? &kLayout194 : &kLayout202;
   }
-  throw ImportError(
+  return Status::trouble(
       "its length fits both 194-byte records (DOS and 32-bit FBB) and "
       "202-byte records (64-bit FBB), and its bytes do not tell which: "
       "give --layout 194 or --layout 202");
 }
 
-void readFbbWhitePages(std::istream& in, std::uint64_t length,
-                       const WpLayout& layout, EntrySink& sink) {
-  forEachRecord(
+Status readFbbWhitePages(std::istream& in, std::uint64_t length,
+                         const WpLayout& layout, EntrySink& sink) {
+  return forEachRecord(
       in, length, layout.recordSize,
       [&](std::uint64_t n, std::string_view record) {
         std::optional<std::string_view> call = textOf(record, layout.callsign);

@@ -13,21 +13,23 @@
 #include <istream>
 #include <optional>
 
+#include "common/status.h"
 #include "importers/fbb_wp_format.h"
 #include "importers/import_entry.h"
 
 namespace korvan {
 
 // The layout of a file of the given length; recordSize, when given, is
-// the size the caller names (194 or 202). Raises ImportError when the
-// length or the bytes rule out a layout or cannot tell which.
-const fbb::WpLayout& fbbLayoutOf(std::istream& in, std::uint64_t length,
-                                 std::optional<std::size_t> recordSize);
+// the size the caller names (194 or 202). Trouble when the length or the
+// bytes rule out a layout or cannot tell which, or the file cannot be read.
+StatusOr<const fbb::WpLayout*> fbbLayoutOf(
+    std::istream& in, std::uint64_t length,
+    std::optional<std::size_t> recordSize);
 
-// Reads every record of the file with the layout. Raises ImportError when
-// the file cannot be read to its end.
-void readFbbWhitePages(std::istream& in, std::uint64_t length,
-                       const fbb::WpLayout& layout, EntrySink& sink);
+// Reads every record of the file with the layout. Trouble when the file
+// cannot be read to its end.
+Status readFbbWhitePages(std::istream& in, std::uint64_t length,
+                         const fbb::WpLayout& layout, EntrySink& sink);
 
 }  // namespace korvan
 

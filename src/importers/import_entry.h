@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 
 namespace korvan {
@@ -36,12 +35,6 @@ class EntrySink {
   // A line or record that cannot be read: where it is ("line 12",
   // "record 3") and why, in plain words. It is left out.
   virtual void unreadable(std::string_view where, std::string_view why) = 0;
-};
-
-// A source that cannot be read as the host's file at all. Nothing is written.
-class ImportError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace korvan

@@ -12,34 +12,35 @@
 namespace korvan {
 namespace {
 
-void readFbb(std::istream& in, std::uint64_t length,
-             std::optional<std::size_t> layoutSize, EntrySink& sink) {
-  const fbb::WpLayout& layout = fbbLayoutOf(in, length, layoutSize);
-  readFbbWhitePages(in, length, layout, sink);
+Status readFbb(std::istream& in, std::uint64_t length,
+               std::optional<std::size_t> layoutSize, EntrySink& sink) {
+  StatusOr<const fbb::WpLayout*> layout = fbbLayoutOf(in, length, layoutSize);
+  if (!layout.isOk()) return layout.status();
+  return readFbbWhitePages(in, length, *layout.value(), sink);
 }
 
-void readBpq(std::istream& in, std::uint64_t, std::optional<std::size_t>,
-             EntrySink& sink) {
+Status readBpq(std::istream& in, std::uint64_t, std::optional<std::size_t>,
+               EntrySink& sink) {
   std::string text(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) throw ImportError("it cannot be read to its end");
-  readBpqWhitePages(text, sink);
+  if (in.bad()) return Status::trouble("it cannot be read to its end");
+  return readBpqWhitePages(text, sink);
 }
 
-void readBulletin(std::istream& in, std::uint64_t, std::optional<std::size_t>,
-                  EntrySink& sink) {
-  readBulletins(in, sink);
+Status readBulletin(std::istream& in, std::uint64_t, std::optional<std::size_t>,
+                    EntrySink& sink) {
+  return readBulletins(in, sink);
 }
 
-void readJnos(std::istream& in, std::uint64_t, std::optional<std::size_t>,
-              EntrySink& sink) {
-  readJnosWhitePages(in, sink);
+Status readJnos(std::istream& in, std::uint64_t, std::optional<std::size_t>,
+                EntrySink& sink) {
+  return readJnosWhitePages(in, sink);
 }
 
 }  // namespace
 
-void readImportSource(ImportSource source, std::istream& in,
-                      std::uint64_t length, std::optional<std::size_t> layout,
-                      EntrySink& sink) {
+Status readImportSource(ImportSource source, std::istream& in,
+                        std::uint64_t length, std::optional<std::size_t> layout,
+                        EntrySink& sink) {
   switch (source) {
     case ImportSource::kFbb:
       return readFbb(in, length, layout, sink);
@@ -50,6 +51,7 @@ void readImportSource(ImportSource source, std::istream& in,
     case ImportSource::kJnos:
       return readJnos(in, length, layout, sink);
   }
+  return Status::trouble("no such source");
 }
 
 }  // namespace korvan

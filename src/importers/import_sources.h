@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/status.h"
 #include "common/text.h"
 #include "importers/import_entry.h"
 
@@ -39,10 +40,11 @@ Text importSourceNames(std::string_view separator, std::string_view last);
 // source's reader (import_source_readers.cc, a switch over every source,
 // apart from the table so that korvan --check, which needs the names, links
 // no reader). layout is what --layout gave (FBB's record size), if
-// anything. Raises ImportError for a file it cannot read at all.
-void readImportSource(ImportSource source, std::istream& in,
-                      std::uint64_t length, std::optional<std::size_t> layout,
-                      EntrySink& sink);
+// anything. Trouble for a file it cannot read as the source at all: then
+// nothing of it is to be written.
+Status readImportSource(ImportSource source, std::istream& in,
+                        std::uint64_t length, std::optional<std::size_t> layout,
+                        EntrySink& sink);
 
 }  // namespace korvan
 

@@ -40,7 +40,7 @@ std::optional<std::string_view> readLine(std::string_view line,
 
 }  // namespace
 
-void readJnosWhitePages(std::istream& in, EntrySink& sink) {
+Status readJnosWhitePages(std::istream& in, EntrySink& sink) {
   TextLines lines(in);
   for (std::string_view line; lines.next(line);) {
     if (line.find_first_not_of(kBlanks) == std::string_view::npos) continue;
@@ -56,6 +56,7 @@ void readJnosWhitePages(std::istream& in, EntrySink& sink) {
     }
     sink.entry(entry);
   }
+  return lines.status();
 }
 
 }  // namespace korvan

@@ -3,20 +3,21 @@
 #include <algorithm>
 #include <string>
 
-#include "importers/import_entry.h"
-
 namespace korvan {
 namespace {
 
 class PieceCutter {
  public:
   PieceCutter(std::string_view text,
-              const std::function<void(const LibconfigPiece&)>& visit)
+              const std::function<Status(const LibconfigPiece&)>& visit)
       : text_(text), visit_(visit) {}
 
-  void cut() {
-    while (at_ < text_.size()) step();
-    if (start_ < text_.size()) visit_({text_.substr(start_), startLine_});
+  Status cut() {
+    while (at_ < text_.size() && status_.isOk()) step();
+    if (status_.isOk() && start_ < text_.size()) {
+      status_ = visit_({text_.substr(start_), startLine_});
+    }
+    return status_;
   }
 
  private:
@@ -58,8 +59,10 @@ class PieceCutter {
 
   void significant(char c) {
     if (c == '@') {
-      throw ImportError("line " + std::to_string(line_) +
-                        ": it holds an @include, which is not followed");
+      status_ = Status::trouble("line " + std::to_string(line_) +
+                                ": it holds an @include, which is not "
+                                "followed");
+      return;
     }
     bool terminator = c == ';' || c == ',';
     if (valueClosed_) {
@@ -85,29 +88,30 @@ class PieceCutter {
   // A top-level setting ends where the cutter is.
   void settingEnded() {
     if (++settings_ < kSettingsPerPiece) return;
-    visit_({text_.substr(start_, at_ - start_), startLine_});
+    status_ = visit_({text_.substr(start_, at_ - start_), startLine_});
     start_ = at_;
     startLine_ = line_;
     settings_ = 0;
   }
 
   std::string_view text_;
-  const std::function<void(const LibconfigPiece&)>& visit_;
+  const std::function<Status(const LibconfigPiece&)>& visit_;
   std::size_t at_ = 0;
   int line_ = 1;
   std::size_t start_ = 0;
   int startLine_ = 1;
   int depth_ = 0;
   std::size_t settings_ = 0;
-  bool valueClosed_ = false;  // a group, array or list closed at the top
+  bool valueClosed_ = false;      // a group, array or list closed at the top
+  Status status_ = Status::ok();  // trouble stops the cutting
 };
 
 }  // namespace
 
-void forEachLibconfigPiece(
+Status forEachLibconfigPiece(
     std::string_view text,
-    const std::function<void(const LibconfigPiece&)>& visit) {
-  PieceCutter(text, visit).cut();
+    const std::function<Status(const LibconfigPiece&)>& visit) {
+  return PieceCutter(text, visit).cut();
 }
 
 }  // namespace korvan

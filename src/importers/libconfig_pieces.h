@@ -11,6 +11,8 @@
 #include <functional>
 #include <string_view>
 
+#include "common/status.h"
+
 namespace korvan {
 
 struct LibconfigPiece {
@@ -22,10 +24,11 @@ struct LibconfigPiece {
 inline constexpr std::size_t kSettingsPerPiece = 64;
 
 // Calls visit with each piece, in order; together they are the whole text.
-// Raises ImportError at an @include, which korvan-wp does not follow.
-void forEachLibconfigPiece(
+// Stops at the first trouble visit gives, and gives it back; trouble too at
+// an @include, which korvan-wp does not follow.
+Status forEachLibconfigPiece(
     std::string_view text,
-    const std::function<void(const LibconfigPiece&)>& visit);
+    const std::function<Status(const LibconfigPiece&)>& visit);
 
 }  // namespace korvan
 

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "importers/import_entry.h"
-
 namespace korvan {
 namespace {
 
 constexpr std::size_t kBlockBytes = 1 << 16;
 // More than one byte in this many binary bytes: a binary file.
 constexpr std::uint64_t kTextBytesPerBinaryByte = 16;
-constexpr char kCtrlZ = 0x1a;
 
 bool isControlByte(char c) {
   auto byte = static_cast<unsigned char>(c);
@@ -34,7 +31,8 @@ std::string hexByte(char c) {
 
 TextLines::TextLines(std::istream& in) : in_(in) {}
 
-// Adds a block to the buffer, dropping the lines already given.
+// Adds a block to the buffer, dropping the lines already given; false at
+// the end of the file and once it is no good (status_).
 bool TextLines::fill() {
   if (atEnd_) return false;
   buffer_.erase(0, start_);
@@ -45,18 +43,23 @@ bool TextLines::fill() {
   auto got = static_cast<std::size_t>(in_.gcount());
   buffer_.resize(kept + got);
   if (got < kBlockBytes) {
-    if (in_.bad()) throw ImportError("cannot be read to its end");
     atEnd_ = true;
+    if (in_.bad()) {
+      status_ = Status::trouble("cannot be read to its end");
+      return false;
+    }
   }
   bytesRead_ += got;
   binaryBytes_ += static_cast<std::uint64_t>(
       std::count_if(buffer_.begin() + static_cast<std::ptrdiff_t>(kept),
                     buffer_.end(), isBinaryByte));
   if (binaryBytes_ * kTextBytesPerBinaryByte > bytesRead_) {
-    throw ImportError(std::to_string(binaryBytes_) + " of the first " +
-                      std::to_string(bytesRead_) +
-                      " bytes read are binary control bytes: this is not a "
-                      "text file");
+    atEnd_ = true;
+    status_ = Status::trouble(
+        std::to_string(binaryBytes_) + " of the first " +
+        std::to_string(bytesRead_) +
+        " bytes read are binary control bytes: this is not a text file");
+    return false;
   }
   return got > 0;
 }
@@ -82,6 +85,7 @@ bool TextLines::lastLine(std::string_view& line) {
 }
 
 bool TextLines::next(std::string_view& line) {
+  if (!status_.isOk()) return false;
   for (;;) {
     std::size_t end = buffer_.find_first_of("\r\n", start_);
     // A CR that ends the buffer may be the first half of CR LF.
@@ -93,7 +97,10 @@ bool TextLines::next(std::string_view& line) {
       give(line, end, crLf ? 2 : 1);
       return true;
     }
-    if (!fill() && end == std::string::npos) return lastLine(line);
+    if (!fill()) {
+      if (!status_.isOk()) return false;
+      if (end == std::string::npos) return lastLine(line);
+    }
   }
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
+
 namespace korvan {
 
 class TextLines {
@@ -23,8 +25,11 @@ class TextLines {
   explicit TextLines(std::istream& in);
 
   // The next line without its line end, valid until the next call; false at
-  // the end of the file. Raises ImportError once the file is mostly binary.
+  // the end of the file, and once it cannot be read or is mostly binary.
   bool next(std::string_view& line);
+  // Why the file cannot be read as text, once next() gave false; ok at its
+  // end.
+  const Status& status() const { return status_; }
   // The line last given, counted from 1.
   std::size_t lineNumber() const { return lineNumber_; }
   // Why the line last given cannot be taken as it is, or nothing: "it holds
@@ -44,6 +49,7 @@ class TextLines {
   std::uint64_t bytesRead_ = 0;
   std::uint64_t binaryBytes_ = 0;
   bool atEnd_ = false;
+  Status status_ = Status::ok();
 };
 
 }  // namespace korvan

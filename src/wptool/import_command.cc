@@ -23,16 +23,18 @@ namespace {
 // JNOS keeps its users in spool/wp/wpages, and the keys it learnt since its
 // last merge in wpages.new beside it; before its first merge there is no
 // wpages. Its directory stands for both files, whichever are there.
-std::vector<std::string> jnosFiles(const std::string& name) {
+StatusOr<std::vector<std::string>> jnosFiles(const std::string& name) {
   std::error_code error;
-  if (!std::filesystem::is_directory(name, error)) return {name};
+  if (!std::filesystem::is_directory(name, error)) {
+    return std::vector<std::string>{name};
+  }
   std::vector<std::string> files;
   for (const char* file : {"wpages", "wpages.new"}) {
     std::filesystem::path path = std::filesystem::path(name) / file;
     if (std::filesystem::exists(path, error)) files.push_back(path.string());
   }
   if (files.empty()) {
-    throw ImportError(
+    return Status::trouble(
         "the directory holds neither wpages nor wpages.new (JNOS writes them "
         "in its spool/wp directory)");
   }
@@ -40,50 +42,58 @@ std::vector<std::string> jnosFiles(const std::string& name) {
 }
 
 // The files a SOURCE named on the command line stands for.
-std::vector<std::string> sourceFiles(const ImportRequest& request,
-                                     const std::string& name) {
+StatusOr<std::vector<std::string>> sourceFiles(const ImportRequest& request,
+                                               const std::string& name) {
   if (request.source == ImportSource::kJnos) return jnosFiles(name);
-  return {name};
+  return std::vector<std::string>{name};
 }
 
-// Opens a file to read; raises ImportError, with the system's reason when
-// it gives one, when it is missing, no file or cannot be opened.
-std::ifstream openSource(const std::string& name, std::uint64_t& length) {
+// Opens a file to read, and reads its length into length; trouble, with
+// the system's reason when it gives one, when it is missing, no file or
+// cannot be opened.
+Status openSource(const std::string& name, std::ifstream& in,
+                  std::uint64_t& length) {
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::status(name, error);
   if (std::filesystem::exists(status) &&
       !std::filesystem::is_regular_file(status)) {
-    throw ImportError("it is not a regular file");
+    return Status::trouble("it is not a regular file");
   }
   errno = 0;
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw ImportError("cannot be opened: " + systemReason(errno));
+  in.open(name, std::ios::binary);
+  if (!in) return Status::trouble("cannot be opened: " + systemReason(errno));
   length = std::filesystem::file_size(name, error);
-  if (error) throw ImportError("its length cannot be read: " + error.message());
-  return in;
+  if (error) {
+    return Status::trouble("its length cannot be read: " + error.message());
+  }
+  return Status::ok();
 }
 
-void readEntries(const ImportRequest& request, const std::string& name,
-                 KeptEntries& kept) {
+Status readEntries(const ImportRequest& request, const std::string& name,
+                   KeptEntries& kept) {
+  std::ifstream in;
   std::uint64_t length = 0;
-  std::ifstream in = openSource(name, length);
-  readImportSource(request.source, in, length, request.layout, kept);
+  Status opened = openSource(name, in, length);
+  if (!opened.isOk()) return opened;
+  return readImportSource(request.source, in, length, request.layout, kept);
 }
 
 // Reads one file; one of which no entry could be read at all is taken for a
 // file of another kind (the wrong file named), not for an empty one.
-void readSource(const ImportRequest& request, const std::string& name,
-                KeptEntries& kept) {
+Status readSource(const ImportRequest& request, const std::string& name,
+                  KeptEntries& kept) {
   std::uint64_t read = kept.readCount();
   std::uint64_t unreadable = kept.unreadableCount();
-  readEntries(request, name, kept);
+  Status entries = readEntries(request, name, kept);
+  if (!entries.isOk()) return entries;
   read = kept.readCount() - read;
   unreadable = kept.unreadableCount() - unreadable;
   if (read > 0 && read == unreadable) {
-    throw ImportError("none of its " + std::to_string(read) +
-                      " lines or records could be read as " +
-                      Text(importSource(request.source).description));
+    return Status::trouble("none of its " + std::to_string(read) +
+                           " lines or records could be read as " +
+                           Text(importSource(request.source).description));
   }
+  return Status::ok();
 }
 
 // The problems of one reading of the sources: of each source the first
@@ -134,12 +144,7 @@ SourcesRead readStableFile(const ImportRequest& request,
   kept.beginSource(name);
   problems.beginSource(name);
   std::optional<SourceStamp> before = watch.stamps(name);
-  Text failure;
-  try {
-    readSource(request, name, kept);
-  } catch (const ImportError& e) {
-    failure = e.what();
-  }
+  Status read = readSource(request, name, kept);
   std::optional<SourceStamp> after = watch.stamps(name);
   SourcesRead changed = {SourcesRead::kChanged, name, {}};
   if (after != before) return changed;
@@ -148,7 +153,7 @@ SourcesRead readStableFile(const ImportRequest& request,
         watch.settle - std::max(after->age, std::chrono::milliseconds(0)));
     if (watch.stamps(name) != after) return changed;
   }
-  if (!failure.empty()) return {SourcesRead::kFailed, name, failure};
+  if (!read.isOk()) return {SourcesRead::kFailed, name, read.words()};
   return {};
 }
 
@@ -156,13 +161,11 @@ SourcesRead readStableFile(const ImportRequest& request,
 SourcesRead readSources(const ImportRequest& request, KeptEntries& kept,
                         ProblemLines& problems, const SourceWatch& watch) {
   for (const std::string& source : request.files) {
-    std::vector<std::string> files;
-    try {
-      files = sourceFiles(request, source);
-    } catch (const ImportError& e) {
-      return {SourcesRead::kFailed, source, e.what()};
+    StatusOr<std::vector<std::string>> files = sourceFiles(request, source);
+    if (!files.isOk()) {
+      return {SourcesRead::kFailed, source, files.status().words()};
     }
-    for (const std::string& file : files) {
+    for (const std::string& file : files.value()) {
       SourcesRead read = readStableFile(request, file, kept, problems, watch);
       if (read.outcome != SourcesRead::kRead) return read;
     }

@@ -36,7 +36,8 @@ RecordingSink readPlain(const std::string& text) {
 
 RecordingSink readWithLibconfig(const std::string& text) {
   RecordingSink sink;
-  readBpqWhitePagesWithLibconfig(text, sink);
+  Status status = readBpqWhitePagesWithLibconfig(text, sink);
+  EXPECT_TRUE(status.isOk()) << status.words();
   return sink;
 }
 
@@ -124,7 +125,8 @@ TEST(BpqPlainFormTest, ADeclinedFileIsReadWithLibconfigAndKeepsItsWords) {
   // others read: the same as reading with libconfig alone.
   const std::string text = kControl + group(1, "  c = 5;\n") + group(2, kUser);
   RecordingSink sink;
-  readBpqWhitePages(text, sink);
+  Status status = readBpqWhitePages(text, sink);
+  EXPECT_TRUE(status.isOk()) << status.words();
   RecordingSink alone = readWithLibconfig(text);
   EXPECT_EQ(sink.entries, alone.entries);
   EXPECT_EQ(sink.problems, alone.problems);

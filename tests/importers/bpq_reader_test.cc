@@ -23,17 +23,15 @@ std::string numbered(std::string prefix, std::size_t n) {
 
 RecordingSink read(const std::string& text) {
   RecordingSink sink;
-  readBpqWhitePages(text, sink);
+  Status status = readBpqWhitePages(text, sink);
+  EXPECT_TRUE(status.isOk()) << status.words();
   return sink;
 }
 
 std::string refusal(const std::string& text) {
-  try {
-    read(text);
-  } catch (const ImportError& e) {
-    return e.what();
-  }
-  return "(read without an error)";
+  RecordingSink sink;
+  Status status = readBpqWhitePages(text, sink);
+  return status.isOk() ? "(read without an error)" : status.words();
 }
 
 // As LinBPQ writes it: every setting of each group, R0 empty.

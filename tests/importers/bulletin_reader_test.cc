@@ -20,8 +20,16 @@ using testing::RecordingSink;
 RecordingSink read(const std::string& text) {
   std::istringstream in(text);
   RecordingSink sink;
-  readBulletins(in, sink);
+  Status status = readBulletins(in, sink);
+  EXPECT_TRUE(status.isOk()) << status.words();
   return sink;
+}
+
+std::string refusal(const std::string& text) {
+  std::istringstream in(text);
+  RecordingSink sink;
+  Status status = readBulletins(in, sink);
+  return status.isOk() ? "(read without an error)" : status.words();
 }
 
 std::int64_t midnight(const char* date) {
@@ -182,14 +190,9 @@ TEST(BulletinReaderTest, MostlyBinaryFileIsRefused) {
     SCOPED_TRACE(static_cast<int>(byte));
     std::string text = "On 231224 Q1AAA/U @ Q2BBS zip 1 A B\n";
     text += std::string(text.size(), byte);
-    try {
-      read(text);
-      ADD_FAILURE() << "read without an error";
-    } catch (const ImportError& e) {
-      EXPECT_NE(std::string(e.what()).find("this is not a text file"),
-                std::string::npos)
-          << e.what();
-    }
+    std::string message = refusal(text);
+    EXPECT_NE(message.find("this is not a text file"), std::string::npos)
+        << message;
   }
 }
 

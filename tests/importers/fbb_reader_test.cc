@@ -24,24 +24,28 @@ struct Read {
   RecordingSink sink;
 };
 
+Status readInto(const std::string& bytes, std::optional<std::size_t> named,
+                Read& read) {
+  std::istringstream in(bytes);
+  StatusOr<const fbb::WpLayout*> layout = fbbLayoutOf(in, bytes.size(), named);
+  if (!layout.isOk()) return layout.status();
+  read.recordSize = layout.value()->recordSize;
+  return readFbbWhitePages(in, bytes.size(), *layout.value(), read.sink);
+}
+
 Read readFile(const std::string& bytes,
               std::optional<std::size_t> named = std::nullopt) {
-  std::istringstream in(bytes);
   Read read;
-  const fbb::WpLayout& layout = fbbLayoutOf(in, bytes.size(), named);
-  read.recordSize = layout.recordSize;
-  readFbbWhitePages(in, bytes.size(), layout, read.sink);
+  Status status = readInto(bytes, named, read);
+  EXPECT_TRUE(status.isOk()) << status.words();
   return read;
 }
 
 std::string refusal(const std::string& bytes,
                     std::optional<std::size_t> named = std::nullopt) {
-  try {
-    readFile(bytes, named);
-  } catch (const ImportError& e) {
-    return e.what();
-  }
-  return "(read without an error)";
+  Read read;
+  Status status = readInto(bytes, named, read);
+  return status.isOk() ? "(read without an error)" : status.words();
 }
 
 const std::vector<FbbRecord> kTwoUsers = {

@@ -16,7 +16,8 @@ using testing::RecordingSink;
 RecordingSink read(const std::string& text) {
   std::istringstream in(text);
   RecordingSink sink;
-  readJnosWhitePages(in, sink);
+  Status status = readJnosWhitePages(in, sink);
+  EXPECT_TRUE(status.isOk()) << status.words();
   return sink;
 }
 
@@ -79,7 +80,11 @@ TEST(JnosReaderTest, ALineWithAStrayControlByteIsNamed) {
 }
 
 TEST(JnosReaderTest, BinaryFileIsRefused) {
-  EXPECT_THROW(read(std::string("q1abc@q2bbs 1\n\0\0\0", 17)), ImportError);
+  std::istringstream in(std::string("q1abc@q2bbs 1\n\0\0\0", 17));
+  RecordingSink sink;
+  Status status = readJnosWhitePages(in, sink);
+  EXPECT_NE(status.words().find("this is not a text file"), std::string::npos)
+      << status.words();
 }
 
 }  // namespace

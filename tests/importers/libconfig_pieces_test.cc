@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "importers/import_entry.h"
-
 namespace korvan {
 namespace {
 
@@ -22,8 +20,11 @@ std::string numbered(std::string prefix, std::size_t n) {
 
 std::vector<LibconfigPiece> piecesOf(std::string_view text) {
   std::vector<LibconfigPiece> pieces;
-  forEachLibconfigPiece(
-      text, [&](const LibconfigPiece& piece) { pieces.push_back(piece); });
+  Status status = forEachLibconfigPiece(text, [&](const LibconfigPiece& piece) {
+    pieces.push_back(piece);
+    return Status::ok();
+  });
+  EXPECT_TRUE(status.isOk()) << status.words();
   return pieces;
 }
 
@@ -85,7 +86,26 @@ TEST(LibconfigPiecesTest, SettingsWithoutTerminatorsAndAtTheEnd) {
 }
 
 TEST(LibconfigPiecesTest, IncludeIsRefused) {
-  EXPECT_THROW(piecesOf("R0 : { };\n@include \"/etc/passwd\"\n"), ImportError);
+  int visits = 0;
+  Status status = forEachLibconfigPiece("R0 : { };\n@include \"/etc/passwd\"\n",
+                                        [&](const LibconfigPiece&) {
+                                          ++visits;
+                                          return Status::ok();
+                                        });
+  EXPECT_EQ(status.words(),
+            "line 2: it holds an @include, which is not followed");
+  EXPECT_EQ(visits, 0);
+}
+
+// The first trouble a visit gives stops the cutting and comes back.
+TEST(LibconfigPiecesTest, TroubleOfAVisitStopsTheCutting) {
+  std::string text = groups(kSettingsPerPiece * 3, "c = 1;");
+  int visits = 0;
+  Status status = forEachLibconfigPiece(text, [&](const LibconfigPiece&) {
+    return ++visits == 2 ? Status::trouble("the second") : Status::ok();
+  });
+  EXPECT_EQ(status.words(), "the second");
+  EXPECT_EQ(visits, 2);
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <sstream>
 #include <vector>
 
-#include "importers/import_entry.h"
-
 namespace korvan {
 namespace {
 
@@ -78,15 +76,30 @@ TEST(TextLinesTest, MostlyBinaryFileIsRefused) {
   EXPECT_EQ(linesOf(text).size(), 1u);
   std::string binary(1000, 'a');
   binary += std::string(70, '\0');
-  try {
-    linesOf(binary);
-    ADD_FAILURE() << "read without an error";
-  } catch (const ImportError& e) {
-    EXPECT_NE(std::string(e.what()).find("binary control bytes: this is not "
-                                         "a text file"),
-              std::string::npos)
-        << e.what();
+  std::istringstream in(binary);
+  TextLines lines(in);
+  std::string_view line;
+  EXPECT_FALSE(lines.next(line));
+  EXPECT_EQ(lines.status().words(),
+            "70 of the first 1070 bytes read are binary control bytes: this "
+            "is not a text file");
+  EXPECT_FALSE(lines.next(line));
+}
+
+// A file that fails under the reader ends the lines with its trouble; a
+// whole file ends them without any.
+TEST(TextLinesTest, AReadThatFailsEndsTheLinesWithTrouble) {
+  std::istringstream whole("a\nb\n");
+  TextLines read(whole);
+  std::string_view line;
+  while (read.next(line)) {
   }
+  EXPECT_TRUE(read.status().isOk()) << read.status().words();
+  std::istringstream failing("a\nb\n");
+  failing.setstate(std::ios::badbit);
+  TextLines lines(failing);
+  EXPECT_FALSE(lines.next(line));
+  EXPECT_EQ(lines.status().words(), "cannot be read to its end");
 }
 
 }  // namespace
