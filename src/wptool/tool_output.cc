@@ -31,9 +31,13 @@ std::unique_ptr<OutputFile> openBinaryOutput(
     errors << "korvan-wp: " << words << "\n";
     errors.flush();
   };
-  ReplacementStart start = beginReplacement(*output, std::move(inUse));
-  if (!start.file) code = fail(errors, start.failure);
-  return std::move(start.file);
+  StatusOr<std::unique_ptr<OutputFile>> start =
+      beginReplacement(*output, std::move(inUse));
+  if (!start.isOk()) {
+    code = fail(errors, start.status().words());
+    return nullptr;
+  }
+  return std::move(start.value());
 }
 
 int finishOutput(OutputFile& out, std::ostream& errors) {

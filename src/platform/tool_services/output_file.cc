@@ -147,27 +147,25 @@ std::unique_ptr<OutputFile> standardOutputFile() {
   return std::make_unique<StandardOutputFile>();
 }
 
-ReplacementStart beginReplacement(const std::string& path, InUseWait inUse) {
-  ReplacementStart start;
+StatusOr<std::unique_ptr<OutputFile>> beginReplacement(const std::string& path,
+                                                       InUseWait inUse) {
   // Only a file is replaced: a FIFO, a device or a socket in its place is
   // no white-pages file a host reads.
   host::PathKind kind = host::pathKind(path);
   if (kind == host::PathKind::kDirectory || kind == host::PathKind::kOther) {
-    start.failure = "cannot write " + path + ": it is " +
-                    (kind == host::PathKind::kDirectory ? "a directory"
-                                                        : "not a regular file");
-    return start;
+    return Status::trouble("cannot write " + path + ": it is " +
+                           (kind == host::PathKind::kDirectory
+                                ? "a directory"
+                                : "not a regular file"));
   }
   host::Temporary temporary = host::makeTemporaryBeside(path);
   if (temporary.name.empty()) {
-    start.failure = withReason(
+    return Status::trouble(withReason(
         "cannot make a new file in the directory " + temporary.directory,
-        temporary.error);
-    return start;
+        temporary.error));
   }
-  start.file = std::make_unique<ReplacementFile>(path, std::move(temporary),
-                                                 std::move(inUse));
-  return start;
+  return std::unique_ptr<OutputFile>(std::make_unique<ReplacementFile>(
+      path, std::move(temporary), std::move(inUse)));
 }
 
 }  // namespace korvan

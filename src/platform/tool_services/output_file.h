@@ -40,16 +40,12 @@ struct InUseWait {
   std::function<void(const Text&)> notice;
 };
 
-struct ReplacementStart {
-  std::unique_ptr<OutputFile> file;  // null when it could not be begun
-  Text failure;
-};
-// Begins a file that replaces path (or creates it) when finished. The new
-// file gets the mode of the file it replaces, or that of a new file. A path
-// that holds other than a regular file (a directory, a FIFO, a device) is
-// refused.
-ReplacementStart beginReplacement(const std::string& path,
-                                  InUseWait inUse = {});
+// Begins a file that replaces path (or creates it) when finished, or tells
+// why it cannot be begun. The new file gets the mode of the file it
+// replaces, or that of a new file. A path that holds other than a regular
+// file (a directory, a FIFO, a device) is refused.
+StatusOr<std::unique_ptr<OutputFile>> beginReplacement(const std::string& path,
+                                                       InUseWait inUse = {});
 
 bool standardOutputIsTerminal();
 

@@ -31,9 +31,9 @@ TEST(OutputFilePosixTest, NewFileKeepsTheModeOfTheFileItReplaces) {
   std::string target = dir.file("WP.DAT");
   writeFile(target, "old");
   ASSERT_EQ(chmod(target.c_str(), 0640), 0);
-  ReplacementStart start = beginReplacement(target);
-  ASSERT_TRUE(start.file) << start.failure;
-  ASSERT_EQ(start.file->finish().words(), "");
+  StatusOr<std::unique_ptr<OutputFile>> start = beginReplacement(target);
+  ASSERT_TRUE(start.isOk()) << start.status().words();
+  ASSERT_EQ(start.value()->finish().words(), "");
   struct stat info;
   ASSERT_EQ(stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -44,8 +44,10 @@ TEST(OutputFilePosixTest, FailuresSayWhatAndLeaveTheOldFile) {
   std::string target = dir.file("WP.DAT");
   std::filesystem::create_directory(dir.file("SUB"));
   EXPECT_NE(beginReplacement(dir.file("NONE/WP.DAT"))
-                .failure.find("cannot make a new file in the directory " +
-                              dir.file("NONE") + ": No such file"),
+                .status()
+                .words()
+                .find("cannot make a new file in the directory " +
+                      dir.file("NONE") + ": No such file"),
             std::string::npos);
 
   struct Case {
@@ -71,13 +73,13 @@ TEST(OutputFilePosixTest, FailuresSayWhatAndLeaveTheOldFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(target, "old bytes");
-    ReplacementStart start = beginReplacement(target);
-    ASSERT_TRUE(start.file) << start.failure;
-    Status failure = c.fail(*start.file);
+    StatusOr<std::unique_ptr<OutputFile>> start = beginReplacement(target);
+    ASSERT_TRUE(start.isOk()) << start.status().words();
+    Status failure = c.fail(*start.value());
     ASSERT_FALSE(failure.isOk());
     EXPECT_NE(failure.words().find(c.message), std::string::npos)
         << failure.words();
-    start.file.reset();
+    start.value().reset();
     EXPECT_EQ(readFile(target), "old bytes");
     EXPECT_EQ(filesIn(dir.path()), 2u) << "WP.DAT and SUB only";
   }

@@ -29,15 +29,15 @@ TEST(OutputFileTest, TargetChangesOnlyWhenFinished) {
   TempDir dir;
   std::string target = dir.file("WP.DAT");
   writeFile(target, "old bytes");
-  ReplacementStart start = beginReplacement(target);
-  ASSERT_TRUE(start.file) << start.failure;
-  start.file->write("new ");
-  start.file->write(std::string(3 << 20, 'x'));  // past the write buffer
+  StatusOr<std::unique_ptr<OutputFile>> start = beginReplacement(target);
+  ASSERT_TRUE(start.isOk()) << start.status().words();
+  start.value()->write("new ");
+  start.value()->write(std::string(3 << 20, 'x'));  // past the write buffer
   EXPECT_EQ(readFile(target), "old bytes");
   EXPECT_EQ(filesIn(dir.path()), 2u) << "the temporary file lies beside it";
-  EXPECT_EQ(start.file->finish().words(), "");
+  EXPECT_EQ(start.value()->finish().words(), "");
   EXPECT_EQ(readFile(target), "new " + std::string(3 << 20, 'x'));
-  start.file.reset();
+  start.value().reset();
   EXPECT_EQ(filesIn(dir.path()), 1u);
 }
 
@@ -46,9 +46,9 @@ TEST(OutputFileTest, DroppedOutputLeavesTheOldFileAndNoTemporary) {
   std::string target = dir.file("WP.DAT");
   writeFile(target, "old bytes");
   {
-    ReplacementStart start = beginReplacement(target);
-    ASSERT_TRUE(start.file) << start.failure;
-    start.file->write("half a file");
+    StatusOr<std::unique_ptr<OutputFile>> start = beginReplacement(target);
+    ASSERT_TRUE(start.isOk()) << start.status().words();
+    start.value()->write("half a file");
   }
   EXPECT_EQ(readFile(target), "old bytes");
   EXPECT_EQ(filesIn(dir.path()), 1u);
@@ -57,7 +57,7 @@ TEST(OutputFileTest, DroppedOutputLeavesTheOldFileAndNoTemporary) {
 TEST(OutputFileTest, DirectoryIsNeverReplaced) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("SUB"));
-  EXPECT_EQ(beginReplacement(dir.file("SUB")).failure,
+  EXPECT_EQ(beginReplacement(dir.file("SUB")).status().words(),
             "cannot write " + dir.file("SUB") + ": it is a directory");
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("SUB")));
 }

@@ -72,10 +72,12 @@ class FirstEvent {
 
 std::unique_ptr<OutputFile> replacementWithNew(const std::string& target,
                                                InUseWait inUse) {
-  ReplacementStart start = beginReplacement(target, std::move(inUse));
-  EXPECT_TRUE(start.file) << start.failure;
-  if (start.file) start.file->write("new");
-  return std::move(start.file);
+  StatusOr<std::unique_ptr<OutputFile>> start =
+      beginReplacement(target, std::move(inUse));
+  EXPECT_TRUE(start.isOk()) << start.status().words();
+  if (!start.isOk()) return nullptr;
+  start.value()->write("new");
+  return std::move(start.value());
 }
 
 TEST(OutputFileWin32Test, ReplacementGoesThroughWhileKorvanReadsTheFile) {
