@@ -125,16 +125,16 @@ Answer KorvanAnswerer::answer(std::string_view callSign,
   platform.fileSystem = &files;
   if (removedOnStop_) removeOnStop(replyFile);
   int failure = runKorvan(platform, requestLineFor(name, callSign, request));
-  Answer answer{takeReplyFile(replyFile), {}};
+  std::optional<Text> reply = takeReplyFile(replyFile);
   if (removedOnStop_) removeOnStop({});
   Text step = failedStep(files.firstFailure(), name);
-  if (!answer.reply) {
-    answer.trouble = noReplyTrouble(request, console.lines(), step);
-  } else if (failure != 0) {
-    answer.reply.reset();
-    answer.trouble = failedRunTrouble(request, console.lines(), step);
+  if (!reply) {
+    return Status::trouble(noReplyTrouble(request, console.lines(), step));
   }
-  return answer;
+  if (failure != 0) {
+    return Status::trouble(failedRunTrouble(request, console.lines(), step));
+  }
+  return std::move(*reply);
 }
 
 Text KorvanAnswerer::failedStep(Text failure, std::string_view replyName) {
@@ -155,7 +155,7 @@ Text KorvanAnswerer::failedStep(Text failure, std::string_view replyName) {
 Answer UnavailableAnswerer::answer(std::string_view, const Request& request) {
   Text text = requestWords(request);
   text.append(": ").append(problem_);
-  return {std::nullopt, unavailableTrouble(text)};
+  return Status::trouble(unavailableTrouble(text));
 }
 
 Status enterBbsDirectory(std::string_view bbsDirectory, HostAccess& host) {

@@ -9,19 +9,16 @@
 #include <string_view>
 
 #include "adapters/request_words.h"
+#include "common/status.h"
 #include "common/text.h"
 #include "platform/platform.h"
 #include "platform/tool_services/host_access.h"
 
 namespace korvan {
 
-// What a request got.
-struct Answer {
-  std::optional<Text> reply;  // the reply file's bytes
-  // Without a reply: why, in korvan's own words (noReplyTrouble), for the
-  // sysop's log.
-  Text trouble;
-};
+// What a request got: the reply file's bytes, or why there is none in
+// korvan's own words (noReplyTrouble), for the sysop's log.
+using Answer = StatusOr<Text>;
 
 class Answerer {
  public:

@@ -72,12 +72,12 @@ ReplyMessage replyFor(const ServerMessage& message,
   }
   Answer answer =
       parts.answerer.answer(message.callSign, message.words.request);
-  if (!answer.reply) {
-    reportTrouble(parts.errors, answer.trouble, message.callSign);
+  if (!answer.isOk()) {
+    reportTrouble(parts.errors, answer.status().words(), message.callSign);
     return {unavailableReply(message), false};
   }
-  reportLinesKeptAsText(message, *answer.reply, parts.errors);
-  return {replyMessage(message.callSign, titleFor(message), *answer.reply)};
+  reportLinesKeptAsText(message, answer.value(), parts.errors);
+  return {replyMessage(message.callSign, titleFor(message), answer.value())};
 }
 
 // The server file as it streams; only its first lines are needed.

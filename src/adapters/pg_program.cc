@@ -78,12 +78,12 @@ int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,
       break;
   }
   Answer answer = answerer.answer(call.callSign, meaning.request);
-  if (!answer.reply) {
-    writeLogLine(errors, kPgName, call.callSign, answer.trouble);
+  if (!answer.isOk()) {
+    writeLogLine(errors, kPgName, call.callSign, answer.status().words());
     send(out, Text(kUnavailable) + Text(kLineEnd), output);
     return kPgDone;
   }
-  send(out, *answer.reply, output);
+  send(out, answer.value(), output);
   return call.level == 0 ? kPgDone : kPgCallAgain;
 }
 

@@ -194,8 +194,11 @@ std::optional<Text> callSignFirst(LineSource& source,
 Text answerOf(Answerer& answerer, const Text& callSign, const Request& request,
               TroubleLog& troubles) {
   Answer answer = answerer.answer(callSign, request);
-  if (!answer.reply) troubles.tell(answer.trouble);
-  return answer.reply.value_or(unavailableLine());
+  if (!answer.isOk()) {
+    troubles.tell(answer.status().words());
+    return unavailableLine();
+  }
+  return std::move(answer.value());
 }
 
 SessionEnd serve(StreamConnection& connection, Answerer& answerer,

@@ -32,9 +32,9 @@ class ScriptedAnswerer : public Answerer {
   // test sets another or none.
   Answer answer(std::string_view callSign, const Request& request) override {
     asked.push_back({Text(callSign), request});
-    if (noReply) return {std::nullopt, Text(kScriptedTrouble)};
-    if (!reply.empty()) return {reply, {}};
-    return {Text(callSign) + " " + requestWords(request) + "\r\n", {}};
+    if (noReply) return Status::trouble(Text(kScriptedTrouble));
+    if (!reply.empty()) return reply;
+    return Text(callSign) + " " + requestWords(request) + "\r\n";
   }
   static constexpr std::string_view kScriptedTrouble = "no reply: scripted";
 

@@ -30,6 +30,12 @@ using testing::TempDir;
 using testing::workedExampleFile;
 using testing::writeFile;
 
+// The reply of an answer, or none when it has only its trouble.
+std::optional<Text> replyOf(Answer answer) {
+  if (!answer.isOk()) return std::nullopt;
+  return std::move(answer.value());
+}
+
 class KorvanAnswererTest : public ::testing::Test {
  protected:
   KorvanAnswererTest() {
@@ -73,14 +79,14 @@ TEST_F(KorvanAnswererTest, TheReplyIsTheRunCyclesReplyFileWhichIsThenRemoved) {
       {"AT", "U"}, {"TO", ""}, {"AT", "?"}, {"AT", "I"}};
   for (const Request& request : requests) {
     SCOPED_TRACE(requestWords(request));
-    std::optional<Text> reply = answerer.answer("Q9ZZZ", request).reply;
+    std::optional<Text> reply = replyOf(answerer.answer("Q9ZZZ", request));
     ASSERT_TRUE(reply);
     EXPECT_EQ(*reply, replyOfTheRunCycle("<Q9ZZZ> *" + requestWords(request)));
     EXPECT_EQ(filesInBbs(), (std::vector<std::string>{"KORVAN.CFG", "WP.DAT"}));
   }
-  EXPECT_NE(answerer.answer("Q9ZZZ", {"AT", "U"})
-                .reply->find(
-                    "Q9ZZZ, Korvan Found  2  current  Type (U) AT addresses"),
+  EXPECT_NE(replyOf(answerer.answer("Q9ZZZ", {"AT", "U"}))
+                .value_or("")
+                .find("Q9ZZZ, Korvan Found  2  current  Type (U) AT addresses"),
             std::string::npos);
 }
 
@@ -96,13 +102,13 @@ TEST_F(KorvanAnswererTest, AnswersLeaveNoFileOpen) {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                          std::filesystem::directory_iterator());
   };
-  answerer.answer("Q9ZZZ", {"AT", "U"});
+  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "U"}).isOk());
   auto before = openFiles();
   for (int i = 0; i < 200; ++i) {
-    ASSERT_TRUE(answerer.answer("Q9ZZZ", {i % 2 ? "TO" : "AT", ""}).reply);
+    ASSERT_TRUE(answerer.answer("Q9ZZZ", {i % 2 ? "TO" : "AT", ""}).isOk());
   }
-  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "?"}).reply);
-  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "I"}).reply);
+  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "?"}).isOk());
+  ASSERT_TRUE(answerer.answer("Q9ZZZ", {"AT", "I"}).isOk());
   EXPECT_EQ(openFiles(), before);
 }
 
@@ -119,7 +125,7 @@ TEST_F(KorvanAnswererTest, EveryRequestHasTheCallbookLimitOfItsOwn) {
   KorvanAnswerer answerer(platform_, 77);
   for (int request = 0; request < 3; ++request) {
     SCOPED_TRACE(request);
-    std::optional<Text> reply = answerer.answer("Q9ZZZ", {"AT", "U"}).reply;
+    std::optional<Text> reply = replyOf(answerer.answer("Q9ZZZ", {"AT", "U"}));
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->find("Bob, Korvan Found"), std::string::npos) << *reply;
     callbook.pass(kLimit + kLimit / 2);
@@ -151,13 +157,16 @@ TEST_F(KorvanAnswererTest, NoReplyFileIsNoReplyAndKorvansWordsTheTrouble) {
     }
     KorvanAnswerer answerer(platform_, 77);
     Answer answer = answerer.answer("Q9ZZZ", {"AT", "U"});
-    EXPECT_FALSE(answer.reply);
-    EXPECT_EQ(answer.trouble.rfind("korvan left no reply for AT U: ", 0), 0u)
-        << answer.trouble;
-    EXPECT_NE(answer.trouble.find(c.korvanSaid), std::string::npos)
-        << answer.trouble;
-    EXPECT_NE(answer.trouble.find("korvan --check"), std::string::npos);
-    EXPECT_EQ(answer.trouble.find_first_of("\r\n\a\x1b"), std::string::npos);
+    EXPECT_FALSE(answer.isOk());
+    EXPECT_EQ(
+        answer.status().words().rfind("korvan left no reply for AT U: ", 0), 0u)
+        << answer.status().words();
+    EXPECT_NE(answer.status().words().find(c.korvanSaid), std::string::npos)
+        << answer.status().words();
+    EXPECT_NE(answer.status().words().find("korvan --check"),
+              std::string::npos);
+    EXPECT_EQ(answer.status().words().find_first_of("\r\n\a\x1b"),
+              std::string::npos);
     EXPECT_EQ(console_.record(), "");
   }
 }
@@ -172,16 +181,16 @@ TEST_F(KorvanAnswererTest, AReplyCutShortByAFullDiskIsNotSent) {
   std::size_t cut = 0;
   for (int use = 1; use <= 3; ++use) {
     SCOPED_TRACE(use);
-    Answer answer;
+    Answer answer = Status::trouble("not asked");
     {
       FailCall<kWriteCall> full(use, kDiskFullFault, /*failures=*/1);
       answer = answerer.answer("Q9ZZZ", {"AT", "U"});
       if (full.failed() == 0) break;  // the whole reply took fewer writes
     }
     ++cut;
-    EXPECT_FALSE(answer.reply);
+    EXPECT_FALSE(answer.isOk());
     HostInspection& inspection = *platform_.hostInspection;
-    EXPECT_EQ(answer.trouble,
+    EXPECT_EQ(answer.status().words(),
               "korvan's reply to AT U is not sent, as its run ended in an "
               "error: Execution Error # 61  Disk full (it failed writing its "
               "reply file as " +
@@ -194,7 +203,7 @@ TEST_F(KorvanAnswererTest, AReplyCutShortByAFullDiskIsNotSent) {
         << "the reply file goes";
   }
   EXPECT_GE(cut, 2u) << "a reply cut after its first write was tried";
-  EXPECT_EQ(answerer.answer("Q9ZZZ", {"AT", "U"}).reply, Text(whole));
+  EXPECT_EQ(replyOf(answerer.answer("Q9ZZZ", {"AT", "U"})), Text(whole));
 }
 
 TEST_F(KorvanAnswererTest, ABbsDirectoryThatCannotBeEnteredAnswersNothing) {
@@ -202,19 +211,19 @@ TEST_F(KorvanAnswererTest, ABbsDirectoryThatCannotBeEnteredAnswersNothing) {
   std::unique_ptr<Answerer> answerer =
       answererIn(dir_.file("nowhere"), *machine, platform_);
   Answer answer = answerer->answer("Q9ZZZ", {"TO", ""});
-  EXPECT_FALSE(answer.reply);
-  EXPECT_NE(answer.trouble.find("TO: cannot enter the BBS directory " +
-                                dir_.file("nowhere")),
+  EXPECT_FALSE(answer.isOk());
+  EXPECT_NE(answer.status().words().find("TO: cannot enter the BBS directory " +
+                                         dir_.file("nowhere")),
             std::string::npos)
-      << answer.trouble;
-  EXPECT_NE(answer.trouble.find("korvan --check"), std::string::npos);
+      << answer.status().words();
+  EXPECT_NE(answer.status().words().find("korvan --check"), std::string::npos);
 }
 
 TEST_F(KorvanAnswererTest, AStaleReplyOfAnEarlierProcessIsNotTaken) {
   writeBbs();
   writeFile(dir_.file("K77N1.OUT"), "stale");
   KorvanAnswerer answerer(platform_, 77);
-  EXPECT_NE(answerer.answer("Q9ZZZ", {"AT", ""}).reply, Text("stale"));
+  EXPECT_NE(replyOf(answerer.answer("Q9ZZZ", {"AT", ""})), Text("stale"));
   EXPECT_FALSE(fileExists(dir_.file("K77N1.OUT")));
 }
 

@@ -272,7 +272,7 @@ TEST_F(SessionTest, RepeatedTroublesAreCountedNotEachTold) {
     explicit Watching(std::ostringstream& e) : errors(e) {}
     Answer answer(std::string_view, const Request& request) override {
       sizes.push_back(errors.str().size());
-      return {std::nullopt, "fails: " + requestWords(request)};
+      return Status::trouble("fails: " + requestWords(request));
     }
   } answerer(errors);
   SessionSettings settings;
