@@ -86,8 +86,8 @@ Text optionsFileBeside(std::string_view programPath) {
   return Text(stem) + ".opt";
 }
 
-OptionsFileReading readOptionsFile(std::string_view text) {
-  OptionsFileReading reading;
+StatusOr<std::vector<Text>> readOptionsFile(std::string_view text) {
+  std::vector<Text> arguments;
   int number = 0;
   while (!text.empty()) {
     std::size_t end = text.find(kLineFeed);
@@ -99,16 +99,15 @@ OptionsFileReading readOptionsFile(std::string_view text) {
     Text line = trim(whole);
     if (line.empty() || line.front() == '#') continue;
     if (line.substr(0, 2) != "--") {
-      reading.problem = "line " + std::to_string(number) +
-                        " is no option (--NAME or --NAME VALUE): " + Text(line);
-      return reading;
+      return Status::trouble(
+          "line " + std::to_string(number) +
+          " is no option (--NAME or --NAME VALUE): " + Text(line));
     }
     std::size_t blank = line.find_first_of(" \t");
-    reading.arguments.push_back(line.substr(0, blank));
-    if (blank != Text::npos)
-      reading.arguments.push_back(trim(line.substr(blank)));
+    arguments.push_back(line.substr(0, blank));
+    if (blank != Text::npos) arguments.push_back(trim(line.substr(blank)));
   }
-  return reading;
+  return arguments;
 }
 
 }  // namespace korvan

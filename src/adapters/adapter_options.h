@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "common/text.h"
 #include "platform/process.h"
 #include "platform/tool_services/host_access.h"
@@ -50,11 +51,8 @@ Text bbsDirectorySources();
 // ("--bbs C:\BPQ\KORVAN", "--cr"); blank lines and lines that begin with #
 // are left out. Its options stand before the command line's, which win.
 Text optionsFileBeside(std::string_view programPath);
-struct OptionsFileReading {
-  std::vector<Text> arguments;
-  Text problem;  // a line that is no option, in plain words
-};
-OptionsFileReading readOptionsFile(std::string_view text);
+// Its arguments, or the line that is no option, in plain words.
+StatusOr<std::vector<Text>> readOptionsFile(std::string_view text);
 
 }  // namespace korvan
 

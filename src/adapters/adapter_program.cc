@@ -208,13 +208,14 @@ std::vector<Text> withOptionsFile(
       text.append(piece);
       return text.size() <= kTextLimit;
     });
-    OptionsFileReading reading;
-    if (read.isOk()) reading = readOptionsFile(text);
-    if (!reading.problem.empty()) {
-      writeLogLine(errors, program.name, "",
-                   path + " left out: " + reading.problem);
-    } else {
-      all = std::move(reading.arguments);
+    if (read.isOk()) {
+      StatusOr<std::vector<Text>> options = readOptionsFile(text);
+      if (options.isOk()) {
+        all = std::move(options.value());
+      } else {
+        writeLogLine(errors, program.name, "",
+                     path + " left out: " + options.status().words());
+      }
     }
   }
   all.insert(all.end(), arguments.begin(), arguments.end());

@@ -162,19 +162,19 @@ bool ServerFileReader::takeLine(std::string_view line) {
   return false;
 }
 
-ServerFileReading ServerFileReader::finish() {
+StatusOr<ServerMessage> ServerFileReader::finish() {
   if (!ended_ && !asksMail(words_)) {
     if (std::optional<Text> last = lines_.rest()) takeLine(*last);
   }
   if (lineCount_ > 0 && !sender_) {
-    return {std::nullopt,
-            "the first line names no sender call sign: " + header_};
+    return Status::trouble("the first line names no sender call sign: " +
+                           header_);
   }
-  if (lineCount_ < 2) return {std::nullopt, "the file holds no message"};
-  return {ServerMessage{*sender_, words_}, {}};
+  if (lineCount_ < 2) return Status::trouble("the file holds no message");
+  return ServerMessage{*sender_, words_};
 }
 
-ServerFileReading readServerFile(std::string_view content) {
+StatusOr<ServerMessage> readServerFile(std::string_view content) {
   ServerFileReader reader;
   reader.take(content);
   return reader.finish();

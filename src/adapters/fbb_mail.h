@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "adapters/request_words.h"
+#include "common/status.h"
 #include "common/text.h"
 
 namespace korvan {
@@ -22,11 +23,6 @@ struct ServerMessage {
   // The words of the title, else those of the first body line that asks
   // the mail server for something (asksMail); no request when no line does.
   UserWords words;
-};
-
-struct ServerFileReading {
-  std::optional<ServerMessage> message;
-  Text problem;  // why there is no message, in plain words
 };
 
 // Splits bytes into lines as they come (each ended by LF, a CR before it
@@ -67,7 +63,7 @@ class ServerFileReader {
   static constexpr std::size_t kKeptLineBytes = 1000;
   // False once nothing more of the file is needed.
   bool take(std::string_view bytes);
-  ServerFileReading finish();
+  StatusOr<ServerMessage> finish();
 
  private:
   bool takeLine(std::string_view line);
@@ -81,7 +77,7 @@ class ServerFileReader {
 };
 
 // The whole file at once.
-ServerFileReading readServerFile(std::string_view content);
+StatusOr<ServerMessage> readServerFile(std::string_view content);
 
 inline constexpr std::string_view kDefaultImportPath =
     "/var/ax25/fbb/mail/mail.in";

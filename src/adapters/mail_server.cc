@@ -81,17 +81,19 @@ ReplyMessage replyFor(const ServerMessage& message,
 }
 
 // The server file as it streams; only its first lines are needed.
-ServerFileReading readRequest(std::string_view path, HostAccess& host,
-                              std::ostream& errors) {
+std::optional<ServerMessage> readRequest(std::string_view path,
+                                         HostAccess& host,
+                                         std::ostream& errors) {
   ServerFileReader reader;
   Status read = host.readFile(
       path, [&reader](std::string_view bytes) { return reader.take(bytes); });
-  if (reportTrouble(errors, read.words())) return {std::nullopt, {}};
-  ServerFileReading reading = reader.finish();
-  if (!reading.message) {
-    reportTrouble(errors, Text(path) + ": " + reading.problem);
+  if (reportTrouble(errors, read.words())) return std::nullopt;
+  StatusOr<ServerMessage> message = reader.finish();
+  if (!message.isOk()) {
+    reportTrouble(errors, Text(path) + ": " + message.status().words());
+    return std::nullopt;
   }
-  return reading;
+  return std::move(message.value());
 }
 
 struct FbbConfReading {
@@ -110,11 +112,11 @@ FbbConfReading readFbbConf(const Text& conf, HostAccess& host) {
 
 int answerServerFile(std::string_view serverFilePath,
                      std::string_view bbsDirectory, MailServerParts parts) {
-  ServerFileReading reading =
+  std::optional<ServerMessage> message =
       readRequest(serverFilePath, parts.host, parts.errors);
-  if (!reading.message) return kMailTrouble;
-  ReplyMessage reply = replyFor(*reading.message, bbsDirectory, parts);
-  const Text& sender = reading.message->callSign;
+  if (!message) return kMailTrouble;
+  ReplyMessage reply = replyFor(*message, bbsDirectory, parts);
+  const Text& sender = message->callSign;
   if (reportTrouble(parts.errors, parts.drop.post(reply.text).words(),
                     sender)) {
     return kMailTrouble;

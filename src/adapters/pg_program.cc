@@ -34,23 +34,23 @@ int answerWithHint(const PgCall& call, std::ostream& out, PgOutput output) {
 
 }  // namespace
 
-PgCallReading readPgCall(const std::vector<std::string_view>& arguments) {
+StatusOr<PgCall> readPgCall(const std::vector<std::string_view>& arguments) {
   if (arguments.size() < kFixedArguments) {
-    return {std::nullopt,
-            "expected CALL-SSID LEVEL FLAGS RECORD [WORD...], as FBB and BPQ "
-            "give them"};
+    return Status::trouble(
+        "expected CALL-SSID LEVEL FLAGS RECORD [WORD...], as FBB and BPQ give "
+        "them");
   }
   PgCall call;
   std::optional<Text> callSign = callSignOf(arguments[0]);
   if (!callSign) {
-    return {std::nullopt,
-            "not a call sign: " + Text(arguments[0].substr(0, 40))};
+    return Status::trouble("not a call sign: " +
+                           Text(arguments[0].substr(0, 40)));
   }
   call.callSign = *callSign;
   std::optional<std::uint64_t> level =
       wholeNumberFromText(arguments[1], kLevelDigits);
   if (!level) {
-    return {std::nullopt, "not a level: " + Text(arguments[1].substr(0, 40))};
+    return Status::trouble("not a level: " + Text(arguments[1].substr(0, 40)));
   }
   call.level = *level;
   for (std::size_t i = kFixedArguments; i < arguments.size(); ++i) {
@@ -62,7 +62,7 @@ PgCallReading readPgCall(const std::vector<std::string_view>& arguments) {
     for (std::string_view word : splitWords(argument))
       call.words.emplace_back(word);
   }
-  return {call, {}};
+  return call;
 }
 
 int answerPgCall(const PgCall& call, Answerer& answerer, std::ostream& out,

@@ -14,6 +14,7 @@
 
 #include "adapters/answerer.h"
 #include "adapters/host_output.h"
+#include "common/status.h"
 #include "common/text.h"
 
 namespace korvan {
@@ -24,13 +25,9 @@ struct PgCall {
   std::vector<Text> words;  // the trailing CR removed
 };
 
-struct PgCallReading {
-  std::optional<PgCall> call;
-  Text problem;  // why there is no call, in plain words
-};
-
-// The arguments after the program's name.
-PgCallReading readPgCall(const std::vector<std::string_view>& arguments);
+// The call the arguments after the program's name give, or why there is
+// none, in plain words.
+StatusOr<PgCall> readPgCall(const std::vector<std::string_view>& arguments);
 
 // How the output reaches the user through the host. LinBPQ turns each CR of
 // a PG program's output into CR LF and passes every other byte to a telnet

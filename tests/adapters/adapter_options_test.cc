@@ -108,10 +108,10 @@ TEST(AdapterOptionsTest, TheOptionsFileHoldsOneOptionALine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    OptionsFileReading reading = readOptionsFile(c.text);
-    EXPECT_EQ(reading.problem, c.problem);
-    if (reading.problem.empty()) {
-      EXPECT_EQ(reading.arguments, c.arguments);
+    StatusOr<std::vector<Text>> reading = readOptionsFile(c.text);
+    EXPECT_EQ(reading.isOk() ? "" : reading.status().words(), c.problem);
+    if (reading.isOk()) {
+      EXPECT_EQ(reading.value(), c.arguments);
     }
   }
 }

@@ -53,10 +53,10 @@ TEST(FbbServerFileTest, TheRequestIsTheTitleOrTheFirstBodyLineHoldingOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ServerFileReading reading = readServerFile(c.file);
-    ASSERT_TRUE(reading.message) << reading.problem;
-    EXPECT_EQ(reading.message->callSign, "Q1ABC");
-    EXPECT_EQ(askedOf(reading.message->words), c.request);
+    StatusOr<ServerMessage> reading = readServerFile(c.file);
+    ASSERT_TRUE(reading.isOk()) << reading.status().words();
+    EXPECT_EQ(reading.value().callSign, "Q1ABC");
+    EXPECT_EQ(askedOf(reading.value().words), c.request);
   }
 }
 
@@ -72,17 +72,17 @@ TEST(FbbServerFileTest, AFileWithoutASenderCallSignIsRefused) {
   };
   for (const char* file : files) {
     SCOPED_TRACE(file);
-    ServerFileReading reading = readServerFile(file);
-    EXPECT_FALSE(reading.message);
-    EXPECT_FALSE(reading.problem.empty());
+    StatusOr<ServerMessage> reading = readServerFile(file);
+    EXPECT_FALSE(reading.isOk());
+    EXPECT_NE(reading.status().words(), "trouble");
   }
 }
 
 TEST(FbbServerFileTest, TheSenderLosesItsSsid) {
-  ServerFileReading reading =
+  StatusOr<ServerMessage> reading =
       readServerFile(serverFile("SP KORVAN < Q1ABC-3", "AT", ""));
-  ASSERT_TRUE(reading.message);
-  EXPECT_EQ(reading.message->callSign, "Q1ABC");
+  ASSERT_TRUE(reading.isOk()) << reading.status().words();
+  EXPECT_EQ(reading.value().callSign, "Q1ABC");
 }
 
 TEST(FbbConfTest, TheImportPathIsReadAsFbbReadsItsConfiguration) {
@@ -185,10 +185,10 @@ TEST(FbbServerFileTest, PiecesOfAnySizeReadAsTheWholeFile) {
     for (std::size_t at = 0; at < file.size(); at += piece) {
       if (!reader.take(std::string_view(file).substr(at, piece))) break;
     }
-    ServerFileReading reading = reader.finish();
-    ASSERT_TRUE(reading.message) << reading.problem;
-    EXPECT_EQ(reading.message->callSign, "Q1ABC");
-    EXPECT_EQ(askedOf(reading.message->words), (Request{"TO", "B"}));
+    StatusOr<ServerMessage> reading = reader.finish();
+    ASSERT_TRUE(reading.isOk()) << reading.status().words();
+    EXPECT_EQ(reading.value().callSign, "Q1ABC");
+    EXPECT_EQ(askedOf(reading.value().words), (Request{"TO", "B"}));
   }
 }
 
@@ -199,9 +199,9 @@ TEST(FbbServerFileTest, OnlyTheStartOfALongLineIsKept) {
     EXPECT_TRUE(reader.take(std::string(1000, ' ')));
   // The title's first 1000 bytes are "AT" and blanks: a request.
   EXPECT_FALSE(reader.take("U\n")) << "the request is found";
-  ServerFileReading reading = reader.finish();
-  ASSERT_TRUE(reading.message);
-  EXPECT_EQ(askedOf(reading.message->words), (Request{"AT", ""}));
+  StatusOr<ServerMessage> reading = reader.finish();
+  ASSERT_TRUE(reading.isOk()) << reading.status().words();
+  EXPECT_EQ(askedOf(reading.value().words), (Request{"AT", ""}));
 }
 
 TEST(FbbConfTest, AnEndlessFileIsNoConfiguration) {

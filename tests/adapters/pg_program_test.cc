@@ -29,11 +29,11 @@ TEST(PgCallTest, ArgumentsAtEachLevelGiveTheCallSignAndTheWords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
-    PgCallReading reading = readPgCall(c.arguments);
-    ASSERT_TRUE(reading.call) << reading.problem;
-    EXPECT_EQ(reading.call->callSign, "Q1ABC");
-    EXPECT_EQ(reading.call->level, c.level);
-    EXPECT_EQ(reading.call->words, c.words);
+    StatusOr<PgCall> reading = readPgCall(c.arguments);
+    ASSERT_TRUE(reading.isOk()) << reading.status().words();
+    EXPECT_EQ(reading.value().callSign, "Q1ABC");
+    EXPECT_EQ(reading.value().level, c.level);
+    EXPECT_EQ(reading.value().words, c.words);
   }
 }
 
@@ -48,9 +48,9 @@ TEST(PgCallTest, ArgumentsNoHostGivesAreRefused) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
-    PgCallReading reading = readPgCall(arguments);
-    EXPECT_FALSE(reading.call);
-    EXPECT_FALSE(reading.problem.empty());
+    StatusOr<PgCall> reading = readPgCall(arguments);
+    EXPECT_FALSE(reading.isOk());
+    EXPECT_NE(reading.status().words(), "trouble");
   }
 }
 

@@ -32,15 +32,15 @@ int run(const std::vector<std::string_view>& commandLine) {
           commandLineDone(program, options, std::cout, std::cerr)) {
     return *done;
   }
-  PgCallReading reading = readPgCall(options.operands);
-  if (!reading.call) {
-    return refusePgArguments(reading.problem, std::cout, std::cerr);
+  StatusOr<PgCall> reading = readPgCall(options.operands);
+  if (!reading.isOk()) {
+    return refusePgArguments(reading.status().words(), std::cout, std::cerr);
   }
   HostPlatform host;
   std::unique_ptr<Answerer> answerer =
       answererIn(bbsDirectoryOf(options, *host.platform().process), *machine,
                  host.platform());
-  return answerPgCall(*reading.call, *answerer, std::cout, std::cerr,
+  return answerPgCall(reading.value(), *answerer, std::cout, std::cerr,
                       pgOutputOf(options));
 }
 
