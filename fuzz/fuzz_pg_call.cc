@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     arguments.push_back(bytes.substr(start, end - start));
     start = end + 1;
   }
-  korvan::PgCallReading reading = korvan::readPgCall(arguments);
-  require(reading.call.has_value() == reading.problem.empty(),
-          "a call or a problem");
-  if (!reading.call) return 0;
-  const korvan::PgCall& call = *reading.call;
+  korvan::StatusOr<korvan::PgCall> reading = korvan::readPgCall(arguments);
+  require(reading.isOk() || reading.status().words() != "trouble",
+          "a call or a problem in words");
+  if (!reading.isOk()) return 0;
+  const korvan::PgCall& call = reading.value();
   require(korvan::callSignOf(call.callSign) == call.callSign,
           "the call sign is its own call sign");
   std::vector<std::string_view> words;

@@ -27,11 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   require(!korvan::importPathOf(bytes).empty(), "an import path");
-  korvan::ServerFileReading reading = korvan::readServerFile(bytes);
-  require(reading.message.has_value() == reading.problem.empty(),
-          "a message or a problem");
-  if (!reading.message) return 0;
-  const korvan::ServerMessage& message = *reading.message;
+  korvan::StatusOr<korvan::ServerMessage> reading =
+      korvan::readServerFile(bytes);
+  require(reading.isOk() || reading.status().words() != "trouble",
+          "a message or a problem in words");
+  if (!reading.isOk()) return 0;
+  const korvan::ServerMessage& message = reading.value();
   require(isCallSign(message.callSign), "the sender is letters and digits");
   if (message.words.meaning != korvan::WordsMeaning::kRequest) return 0;
   const korvan::Request& request = message.words.request;
