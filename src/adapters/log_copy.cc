@@ -5,14 +5,14 @@
 
 namespace korvan {
 
-std::unique_ptr<LogCopy> LogCopy::open(std::string_view file,
-                                       std::ostream& errors, Text& problem) {
+StatusOr<std::unique_ptr<LogCopy>> LogCopy::open(std::string_view file,
+                                                 std::ostream& errors) {
   errno = 0;
   std::ofstream out(Text(file), std::ios::binary | std::ios::app);
   if (!out) {
-    problem = "--log " + Text(file) + ": cannot be opened to append" +
-              (errno != 0 ? ": " + Text(std::strerror(errno)) : Text());
-    return nullptr;
+    return Status::trouble(
+        "--log " + Text(file) + ": cannot be opened to append" +
+        (errno != 0 ? ": " + Text(std::strerror(errno)) : Text()));
   }
   return std::unique_ptr<LogCopy>(new LogCopy(errors, std::move(out)));
 }

@@ -13,16 +13,16 @@
 #include <streambuf>
 #include <string_view>
 
+#include "common/status.h"
 #include "common/text.h"
 
 namespace korvan {
 
 class LogCopy : public std::streambuf {
  public:
-  // The file is opened to append (made when missing). Null, with the reason
-  // in problem, when it cannot be.
-  static std::unique_ptr<LogCopy> open(std::string_view file,
-                                       std::ostream& errors, Text& problem);
+  // The file is opened to append (made when missing), or why it cannot be.
+  static StatusOr<std::unique_ptr<LogCopy>> open(std::string_view file,
+                                                 std::ostream& errors);
 
   // A stream writing to both: errors and the file.
   std::ostream& stream() { return stream_; }

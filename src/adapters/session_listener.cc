@@ -141,15 +141,14 @@ std::optional<ListeningOptions> listeningOf(AdapterOptions& options,
   return listening;
 }
 
-std::optional<AnswererMaker> korvanAnswerers(std::string_view bbsDirectory,
-                                             HostAccess& host, Text& problem) {
+StatusOr<AnswererMaker> korvanAnswerers(std::string_view bbsDirectory,
+                                        HostAccess& host) {
   Status entered = enterBbsDirectory(bbsDirectory, host);
-  problem = entered.words();
-  if (!entered.isOk()) return std::nullopt;
+  if (!entered.isOk()) return entered;
   auto names = std::make_shared<ReplyNames>(host.processNumber());
-  return [names]() -> std::unique_ptr<Answerer> {
+  return AnswererMaker([names]() -> std::unique_ptr<Answerer> {
     return std::make_unique<OwnPlatformAnswerer>(*names);
-  };
+  });
 }
 
 std::optional<ListeningOptions> readListenAddress(std::string_view text,

@@ -51,10 +51,10 @@ using AnswererMaker = std::function<std::unique_ptr<Answerer>()>;
 
 // korvan's answerers in the BBS directory, entered now, each with services
 // of its own and the reply names the process shares; nothing, and the
-// problem, when the directory cannot be entered: no user would get an
-// answer, so --listen does not start.
-std::optional<AnswererMaker> korvanAnswerers(std::string_view bbsDirectory,
-                                             HostAccess& host, Text& problem);
+// why, when the directory cannot be entered: no user would get an answer,
+// so --listen does not start.
+StatusOr<AnswererMaker> korvanAnswerers(std::string_view bbsDirectory,
+                                        HostAccess& host);
 
 // Listens, tells on errors which port, then serves sessions until the
 // program is asked to stop, and tells what asked: exit code 0. Each

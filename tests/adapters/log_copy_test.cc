@@ -24,9 +24,9 @@ TEST(LogCopyTest, EachLineGoesToTheErrorsAndIsAppendedToTheFileWhenWhole) {
   const std::string file = dir.file("korvan-session.log");
   testing::writeFile(file, "an older line\n");
   std::ostringstream errors;
-  Text problem;
-  std::unique_ptr<LogCopy> log = LogCopy::open(file, errors, problem);
-  ASSERT_TRUE(log) << problem;
+  StatusOr<std::unique_ptr<LogCopy>> opened = LogCopy::open(file, errors);
+  ASSERT_TRUE(opened.isOk()) << opened.status().words();
+  std::unique_ptr<LogCopy>& log = opened.value();
   log->stream() << "korvan-session: " << 'a' << " first";
   EXPECT_EQ(contentsOf(file), "an older line\n");  // not yet whole
   log->stream() << " line\nsecond line\nthird";
@@ -38,12 +38,13 @@ TEST(LogCopyTest, EachLineGoesToTheErrorsAndIsAppendedToTheFileWhenWhole) {
 TEST(LogCopyTest, AFileThatCannotBeOpenedIsRefusedWithItsReason) {
   TempDir dir;
   std::ostringstream errors;
-  Text problem;
-  EXPECT_FALSE(
-      LogCopy::open(dir.file("missing/korvan-session.log"), errors, problem));
-  EXPECT_EQ(problem, "--log " + dir.file("missing/korvan-session.log") +
-                         ": cannot be opened to append: No such file or "
-                         "directory");
+  StatusOr<std::unique_ptr<LogCopy>> opened =
+      LogCopy::open(dir.file("missing/korvan-session.log"), errors);
+  EXPECT_FALSE(opened.isOk());
+  EXPECT_EQ(opened.status().words(),
+            "--log " + dir.file("missing/korvan-session.log") +
+                ": cannot be opened to append: No such file or "
+                "directory");
 }
 
 }  // namespace

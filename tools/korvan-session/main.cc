@@ -34,24 +34,26 @@ int run(const std::vector<std::string_view>& arguments) {
   }
   std::unique_ptr<LogCopy> log;
   if (std::optional<Text> file = optionValue(options, "log")) {
-    Text problem;
-    log = LogCopy::open(*file, std::cerr, problem);
+    StatusOr<std::unique_ptr<LogCopy>> opened = LogCopy::open(*file, std::cerr);
     // The users are served all the same.
-    if (!log) std::cerr << program.name << ": " << problem << "\n";
+    if (opened.isOk()) {
+      log = std::move(opened.value());
+    } else {
+      std::cerr << program.name << ": " << opened.status().words() << "\n";
+    }
   }
   std::ostream& errors = log ? log->stream() : std::cerr;
   HostPlatform host;
   std::unique_ptr<HostAccess> machine = machineHostAccess();
   Text bbsDirectory = bbsDirectoryOf(options, *host.platform().process);
   if (listening) {
-    Text problem;
-    std::optional<AnswererMaker> answerers =
-        korvanAnswerers(bbsDirectory, *machine, problem);
-    if (!answerers) {
-      errors << program.name << ": not listening: " << problem << "\n";
+    StatusOr<AnswererMaker> answerers = korvanAnswerers(bbsDirectory, *machine);
+    if (!answerers.isOk()) {
+      errors << program.name
+             << ": not listening: " << answerers.status().words() << "\n";
       return kSessionTrouble;
     }
-    return serveSessions(*listening, settings, *answerers, errors);
+    return serveSessions(*listening, settings, answerers.value(), errors);
   }
   // A user who takes longer than the idle limit to take a reply is as idle.
   std::unique_ptr<StreamConnection> connection =
