@@ -22,8 +22,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool exists(const std::string& path) {
-  struct stat info;
+bool exists(const std::string& path, struct stat& info) {
   return systemCalls().lstat(path.c_str(), &info) == 0;
 }
 
@@ -59,26 +58,39 @@ std::vector<std::string_view> components(std::string_view name) {
 
 bool hostHasDrives() { return false; }
 
-std::string resolveDosName(std::string_view name) {
-  std::string path = isSeparator(name.front()) ? "/" : "";
+ResolvedDosName lookUpDosName(std::string_view name) {
+  ResolvedDosName resolved;
+  std::string& path = resolved.path;
+  path = isSeparator(name.front()) ? "/" : "";
   bool searching = true;  // false once a component matched nothing
   for (std::string_view component : components(name)) {
     std::string directory = path;
     if (!path.empty() && path.back() != '/') path += '/';
     std::string candidate = path + std::string(component);
-    if (searching && !exists(candidate)) {
+    resolved.seen = ResolvedDosName::Seen::kUnknown;
+    if (searching && exists(candidate, resolved.info)) {
+      resolved.seen = ResolvedDosName::Seen::kFound;
+    } else if (searching) {
       std::optional<std::string> match =
           caseInsensitiveMatch(directory, component);
       if (match) {
         candidate = path + *match;
       } else {
         searching = false;
+        resolved.seen = ResolvedDosName::Seen::kMissing;
       }
     }
     path = std::move(candidate);
   }
-  if (isSeparator(name.back()) && path.back() != '/') path += '/';
-  return path;
+  if (isSeparator(name.back()) && path.back() != '/') {
+    path += '/';
+    resolved.seen = ResolvedDosName::Seen::kUnknown;
+  }
+  return resolved;
+}
+
+std::string resolveDosName(std::string_view name) {
+  return lookUpDosName(name).path;
 }
 
 std::string directoryOf(const std::string& path) {

@@ -6,6 +6,8 @@
 #ifndef KORVAN_PLATFORM_POSIX_DOS_NAMES_POSIX_H_
 #define KORVAN_PLATFORM_POSIX_DOS_NAMES_POSIX_H_
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,7 +15,21 @@
 
 namespace korvan {
 
+// A DOS name resolved, with what the resolving saw of the path's last
+// component, so that a caller need not look at it again.
+struct ResolvedDosName {
+  enum class Seen {
+    kUnknown,  // not looked at as it stands
+    kMissing,  // nothing there, in any letter case
+    kFound,    // there; info is what lstat told of it
+  };
+  std::string path;
+  Seen seen = Seen::kUnknown;
+  struct stat info {};
+};
+
 // The POSIX path that the DOS name stands for. The name must have no problem.
+ResolvedDosName lookUpDosName(std::string_view name);
 std::string resolveDosName(std::string_view name);
 
 // The last component of a POSIX path.

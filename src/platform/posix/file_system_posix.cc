@@ -181,12 +181,30 @@ FileIdentity refuseDirectory(int fd, const std::string& path) {
   return identityOf(info);
 }
 
-// A regular file that is not hidden, by its resolved path.
-bool isNormalFilePath(const std::string& path) {
-  struct stat info;
-  if (systemCalls().stat(path.c_str(), &info) != 0) return false;
+// Whether a resolved name is a link, looking again only where the resolving
+// did not see its last component.
+bool isLinkName(const ResolvedDosName& name) {
+  switch (name.seen) {
+    case ResolvedDosName::Seen::kMissing:
+      return false;
+    case ResolvedDosName::Seen::kFound:
+      return S_ISLNK(name.info.st_mode);
+    case ResolvedDosName::Seen::kUnknown:
+      break;
+  }
+  return isLinkPath(name.path);
+}
+
+// A regular file that is not hidden, by its resolved name; what a link
+// leads to is looked at anew.
+bool isNormalFileName(const ResolvedDosName& name) {
+  if (name.seen == ResolvedDosName::Seen::kMissing) return false;
+  struct stat info = name.info;
+  bool seen =
+      name.seen == ResolvedDosName::Seen::kFound && !S_ISLNK(name.info.st_mode);
+  if (!seen && systemCalls().stat(name.path.c_str(), &info) != 0) return false;
   if (!S_ISREG(info.st_mode)) return false;
-  std::string_view base = baseName(path);
+  std::string_view base = baseName(name.path);
   return !base.empty() && base.front() != '.';
 }
 
@@ -345,7 +363,7 @@ void PosixFileSystem::remove(std::string_view name) {
 
 bool PosixFileSystem::isLink(std::string_view name) {
   if (dosNameProblem(name) != DosNameProblem::kNone) return false;
-  return isLinkPath(resolveDosName(name));
+  return isLinkName(lookUpDosName(name));
 }
 
 void PosixFileSystem::makeDirectory(std::string_view name) {
@@ -356,15 +374,15 @@ void PosixFileSystem::makeDirectory(std::string_view name) {
 
 Text PosixFileSystem::findNormalFile(std::string_view name) {
   if (dosNameProblem(name) != DosNameProblem::kNone) return {};
-  std::string path = resolveDosName(name);
-  if (!isNormalFilePath(path)) return {};
-  return Text(baseName(path));
+  ResolvedDosName resolved = lookUpDosName(name);
+  if (!isNormalFileName(resolved)) return {};
+  return Text(baseName(resolved.path));
 }
 
 bool PosixFileSystem::isLinkOrNormalFile(std::string_view name) {
   if (dosNameProblem(name) != DosNameProblem::kNone) return false;
-  std::string path = resolveDosName(name);
-  return isLinkPath(path) || isNormalFilePath(path);
+  ResolvedDosName resolved = lookUpDosName(name);
+  return isLinkName(resolved) || isNormalFileName(resolved);
 }
 
 std::string PosixFileSystem::pathOf(int handle) const {
