@@ -66,9 +66,25 @@ void performRun(Run& run, std::string_view commandTail) {
   dispatch(run);
 }
 
+// The file system knows a run from its start to its end, the error trap's
+// work included.
+class RunOnFileSystem {
+ public:
+  explicit RunOnFileSystem(FileSystem& fileSystem) : fileSystem_(fileSystem) {
+    fileSystem_.beginRun();
+  }
+  ~RunOnFileSystem() { fileSystem_.endRun(); }
+  RunOnFileSystem(const RunOnFileSystem&) = delete;
+  RunOnFileSystem& operator=(const RunOnFileSystem&) = delete;
+
+ private:
+  FileSystem& fileSystem_;
+};
+
 }  // namespace
 
 int runKorvan(Platform& platform, std::string_view commandTail) {
+  RunOnFileSystem runOnFileSystem(*platform.fileSystem);
   Run run(platform);
   int failure = 0;
   try {

@@ -38,6 +38,11 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // A run begins or ends. Within one a host may keep what it read of a
+  // directory until the run changes one; nothing is kept from run to run.
+  virtual void beginRun() {}
+  virtual void endRun() noexcept {}
+
   // Opens the named file and returns its handle.
   virtual int open(std::string_view name, FileAccess access) = 0;
   // Discards the contents of a file opened for writing (a no-op for devices).

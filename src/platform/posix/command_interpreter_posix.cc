@@ -147,6 +147,11 @@ void PosixCommandInterpreter::copyFile(std::string_view from,
                                        std::string_view consoleOutput) {
   std::string source = pathFor(from);
   std::string target = pathFor(to);
+  // The copy makes and removes files; what the run read of a directory is
+  // forgotten once it is over, however it ends.
+  struct Forget {
+    ~Forget() { forgetDirectoryMemory(); }
+  } forget;
   int output = openConsoleOutput(consoleOutput);
   removeStaleCopiesOnce(directoryOf(target));
   std::string temporary = makeTemporaryBeside(target);

@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -22,24 +24,79 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+using Names = std::vector<std::string>;
+
+struct DirectoryMemory {
+  bool kept = false;                         // only while a run goes on
+  std::map<std::string, Names> names;        // directory -> its names
+  std::map<std::string, struct stat> found;  // path -> what lstat told
+};
+
+thread_local DirectoryMemory memory;
+
 bool exists(const std::string& path, struct stat& info) {
-  return systemCalls().lstat(path.c_str(), &info) == 0;
+  if (memory.kept) {
+    auto seen = memory.found.find(path);
+    if (seen != memory.found.end()) {
+      info = seen->second;
+      return true;
+    }
+  }
+  if (systemCalls().lstat(path.c_str(), &info) != 0) return false;
+  if (memory.kept) memory.found.emplace(path, info);
+  return true;
+}
+
+std::optional<Names> readNames(const std::string& directory) {
+  DIR* dir = systemCalls().opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  Names names;
+  while (dirent* entry = systemCalls().readdir(dir)) {
+    names.emplace_back(entry->d_name);
+  }
+  systemCalls().closedir(dir);
+  return names;
+}
+
+// The names of directory as the run read them, or nothing when it has not.
+const Names* namesRead(const std::string& directory) {
+  if (!memory.kept) return nullptr;
+  auto read = memory.names.find(directory);
+  return read == memory.names.end() ? nullptr : &read->second;
+}
+
+// The first name, in byte order, equal to component without regard to
+// letter case.
+std::optional<std::string> bestMatch(const Names& names,
+                                     std::string_view component) {
+  std::optional<std::string> best;
+  for (const std::string& name : names) {
+    if (!sameIgnoringCase(name, component)) continue;
+    if (!best || name.compare(*best) < 0) best = name;
+  }
+  return best;
 }
 
 // The first entry of directory, in byte order, equal to component without
 // regard to letter case.
 std::optional<std::string> caseInsensitiveMatch(const std::string& directory,
                                                 std::string_view component) {
-  DIR* dir = systemCalls().opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (dirent* entry = systemCalls().readdir(dir)) {
-    std::string_view entryName(entry->d_name);
-    if (!sameIgnoringCase(entryName, component)) continue;
-    if (!best || entryName.compare(*best) < 0) best = std::string(entryName);
+  if (const Names* names = namesRead(directory)) {
+    return bestMatch(*names, component);
   }
-  systemCalls().closedir(dir);
+  std::optional<Names> names = readNames(directory);
+  if (!names) return std::nullopt;
+  std::optional<std::string> best = bestMatch(*names, component);
+  if (memory.kept) memory.names.emplace(directory, std::move(*names));
   return best;
+}
+
+// Whether the directory's names, as the run read them, tell that component
+// is not there as it stands, so that no lstat need look.
+bool knownAbsent(const std::string& directory, std::string_view component) {
+  const Names* names = namesRead(directory);
+  return names != nullptr &&
+         std::find(names->begin(), names->end(), component) == names->end();
 }
 
 std::vector<std::string_view> components(std::string_view name) {
@@ -68,7 +125,8 @@ ResolvedDosName lookUpDosName(std::string_view name) {
     if (!path.empty() && path.back() != '/') path += '/';
     std::string candidate = path + std::string(component);
     resolved.seen = ResolvedDosName::Seen::kUnknown;
-    if (searching && exists(candidate, resolved.info)) {
+    if (searching && !knownAbsent(directory, component) &&
+        exists(candidate, resolved.info)) {
       resolved.seen = ResolvedDosName::Seen::kFound;
     } else if (searching) {
       std::optional<std::string> match =
@@ -91,6 +149,18 @@ ResolvedDosName lookUpDosName(std::string_view name) {
 
 std::string resolveDosName(std::string_view name) {
   return lookUpDosName(name).path;
+}
+
+void beginDirectoryMemory() {
+  memory = {};
+  memory.kept = true;
+}
+
+void endDirectoryMemory() { memory = {}; }
+
+void forgetDirectoryMemory() {
+  memory.names.clear();
+  memory.found.clear();
 }
 
 std::string directoryOf(const std::string& path) {

@@ -32,6 +32,14 @@ struct ResolvedDosName {
 ResolvedDosName lookUpDosName(std::string_view name);
 std::string resolveDosName(std::string_view name);
 
+// Within a run, the look-ups keep what they read of a directory and what
+// lstat told of a name, so that the run reads each directory once, until it
+// changes one: every create, remove or rename the run makes forgets it all.
+// Each thread runs its own runs; nothing is kept from one run to the next.
+void beginDirectoryMemory();
+void endDirectoryMemory();
+void forgetDirectoryMemory();
+
 // The last component of a POSIX path.
 std::string_view baseName(std::string_view path);
 // The directory that holds what a POSIX path names: "." for a bare name.

@@ -208,11 +208,25 @@ bool isNormalFileName(const ResolvedDosName& name) {
   return !base.empty() && base.front() != '.';
 }
 
+// Whether opening the name may make a file: anything but reading a file
+// that is there as it stands (a link may lead to one that is not).
+bool mayCreate(const ResolvedDosName& name, FileAccess access) {
+  return access != FileAccess::kRead &&
+         !(name.seen == ResolvedDosName::Seen::kFound &&
+           S_ISREG(name.info.st_mode));
+}
+
 }  // namespace
+
+void PosixFileSystem::beginRun() { beginDirectoryMemory(); }
+
+void PosixFileSystem::endRun() noexcept { endDirectoryMemory(); }
 
 int PosixFileSystem::open(std::string_view name, FileAccess access) {
   checkDosName(name);
-  std::string path = resolveDosName(name);
+  ResolvedDosName resolved = lookUpDosName(name);
+  if (mayCreate(resolved, access)) forgetDirectoryMemory();
+  const std::string& path = resolved.path;
   int fd = -1;
   switch (access) {
     case FileAccess::kRead:
@@ -222,7 +236,7 @@ int PosixFileSystem::open(std::string_view name, FileAccess access) {
       fd = openOrRaise(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
       break;
     case FileAccess::kAppend:
-      fd = openForAppend(path);
+      fd = openForAppend(path, isLinkName(resolved));
       break;
     case FileAccess::kRecord:
       fd = openPath(path, O_RDWR | O_CREAT);
@@ -235,11 +249,10 @@ int PosixFileSystem::open(std::string_view name, FileAccess access) {
   return fd;
 }
 
-int PosixFileSystem::openForAppend(const std::string& path) {
-  // A link put in place after this look is refused, as the last step is
+int PosixFileSystem::openForAppend(const std::string& path, bool link) {
+  // A link put in place after the look is refused, as the last step is
   // opened without following a link.
-  int fd = isLinkPath(path) ? openLinkedForAppend(path)
-                            : openAppendTarget(AT_FDCWD, path);
+  int fd = link ? openLinkedForAppend(path) : openAppendTarget(AT_FDCWD, path);
   if (fd < 0) raiseErrno(errno, path);
   takeAppendTurn(fd);
   struct stat info = statOrRaise(fd, path);
@@ -354,6 +367,7 @@ void PosixFileSystem::closeQuietly(int handle) noexcept {
 void PosixFileSystem::remove(std::string_view name) {
   checkDosName(name);
   std::string path = resolveDosName(name);
+  forgetDirectoryMemory();
   struct stat info;
   if (systemCalls().lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     raiseErrno(EISDIR, path);
@@ -369,6 +383,7 @@ bool PosixFileSystem::isLink(std::string_view name) {
 void PosixFileSystem::makeDirectory(std::string_view name) {
   checkDosName(name);
   std::string path = resolveDosName(name);
+  forgetDirectoryMemory();
   if (systemCalls().mkdir(path.c_str(), 0777) != 0) raiseErrno(errno, path);
 }
 

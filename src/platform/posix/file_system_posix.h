@@ -13,6 +13,8 @@ namespace korvan {
 
 class PosixFileSystem : public FileSystem {
  public:
+  void beginRun() override;
+  void endRun() noexcept override;
   int open(std::string_view name, FileAccess access) override;
   void emptyFile(int handle) override;
   std::size_t read(int handle, char* buffer, std::size_t size) override;
@@ -35,7 +37,8 @@ class PosixFileSystem : public FileSystem {
     FileIdentity identity;  // as the open found it; it never changes
   };
 
-  int openForAppend(const std::string& path);
+  // Opens path for appending, link telling whether a link is there.
+  int openForAppend(const std::string& path, bool link);
   static void takeAppendTurn(int fd);
   static off_t firstCtrlZNearEnd(int fd, off_t size);
   std::string pathOf(int handle) const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/run_error.h"
+#include "platform/posix/file_system_posix.h"
 #include "support/fault_injection.h"
 #include "support/temp_dir.h"
 
@@ -136,6 +137,19 @@ TEST(CommandInterpreterPosixTest, FailedCopiesLeaveTheTargetAndNoTemporary) {
         break;
     }
   }
+}
+
+// A copy within a run is seen by the run's next look-up of a name.
+TEST(CommandInterpreterPosixTest, ARunSeesWhatItsCopyMade) {
+  TempDir dir;
+  writeFile(dir.file("wp.dat"), kFresh);
+  PosixFileSystem files;
+  PosixCommandInterpreter interpreter;
+  files.beginRun();
+  EXPECT_TRUE(files.findNormalFile("WP.TMP").empty());
+  interpreter.copyFile("WP.DAT", "wp.tmp", "NUL.TXT");
+  EXPECT_EQ(files.findNormalFile("WP.TMP"), "wp.tmp");
+  files.endRun();
 }
 
 }  // namespace

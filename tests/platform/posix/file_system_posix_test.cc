@@ -89,6 +89,52 @@ TEST(FileSystemPosixTest, CreatedNamesAndExactMatchesWin) {
   EXPECT_EQ(resolveDosName("ABC"), "ABc");
 }
 
+// Within a run a directory is read once for every look-up of a name that is
+// not there as given; outside a run each look-up reads it.
+TEST(FileSystemPosixTest, ARunReadsADirectoryOnceUntilItChangesOne) {
+  TempDir dir;
+  PosixFileSystem fs;
+  fs.beginRun();
+  EXPECT_TRUE(fs.findNormalFile("A.OUT").empty());
+  {
+    BeforeCall<&SystemCalls::opendir> second(/*use=*/1, [] {});
+    EXPECT_TRUE(fs.findNormalFile("B.OUT").empty());
+    EXPECT_FALSE(fs.isLinkOrNormalFile("A.OUT"));
+    EXPECT_FALSE(second.ran());
+  }
+  fs.endRun();
+  BeforeCall<&SystemCalls::opendir> outside(/*use=*/2, [] {});
+  EXPECT_TRUE(fs.findNormalFile("A.OUT").empty());
+  EXPECT_TRUE(fs.findNormalFile("B.OUT").empty());
+  EXPECT_TRUE(outside.ran());
+}
+
+// What the run makes, removes or copies is seen by its next look-up, and
+// what others did between two runs by the next run.
+TEST(FileSystemPosixTest, ARunSeesItsOwnChangesAndTheNextRunOthers) {
+  TempDir dir;
+  writeFile(dir.file("old.txt"), "x");
+  PosixFileSystem fs;
+  fs.beginRun();
+  EXPECT_TRUE(fs.findNormalFile("NEW.OUT").empty());
+  fs.close(fs.open("new.out", FileAccess::kAppend));
+  EXPECT_EQ(fs.findNormalFile("NEW.OUT"), "new.out");
+  fs.remove("NEW.OUT");
+  EXPECT_TRUE(fs.findNormalFile("NEW.OUT").empty());
+  fs.close(fs.open("Made.Out", FileAccess::kWrite));
+  EXPECT_EQ(fs.findNormalFile("MADE.OUT"), "Made.Out");
+  fs.makeDirectory("Sub");
+  EXPECT_EQ(resolveDosName("SUB\\X"), "Sub/X");
+  EXPECT_EQ(fs.findNormalFile("OLD.TXT"), "old.txt");
+  std::filesystem::remove(dir.file("old.txt"));
+  fs.endRun();
+  writeFile(dir.file("other.out"), "x");
+  fs.beginRun();
+  EXPECT_EQ(fs.findNormalFile("OTHER.OUT"), "other.out");
+  EXPECT_TRUE(fs.findNormalFile("OLD.TXT").empty());
+  fs.endRun();
+}
+
 TEST(FileSystemPosixTest, DirectoryLookUpFindsNormalFilesOnly) {
   TempDir dir;
   writeFile(dir.file("Plain.txt"), "x");
