@@ -55,4 +55,10 @@ std::optional<std::string> readFileIfThere(const std::filesystem::path& path) {
   return readFile(path);
 }
 
+std::size_t entriesIn(const std::filesystem::path& directory) {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator(directory),
+                    std::filesystem::directory_iterator()));
+}
+
 }  // namespace korvan::testing

@@ -31,6 +31,8 @@ std::string readFile(const std::filesystem::path& path);
 bool fileExists(const std::filesystem::path& path);
 // The file's bytes, or nothing when there is no such file.
 std::optional<std::string> readFileIfThere(const std::filesystem::path& path);
+// How many entries the directory holds, of any kind.
+std::size_t entriesIn(const std::filesystem::path& directory);
 
 }  // namespace korvan::testing
 

@@ -12,19 +12,11 @@
 namespace korvan {
 namespace {
 
+using testing::entriesIn;
 using testing::FailCall;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
-
-std::size_t filesIn(const std::filesystem::path& directory) {
-  std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    (void)entry;
-    ++count;
-  }
-  return count;
-}
 
 TEST(OutputFilePosixTest, NewFileKeepsTheModeOfTheFileItReplaces) {
   TempDir dir;
@@ -81,7 +73,7 @@ TEST(OutputFilePosixTest, FailuresSayWhatAndLeaveTheOldFile) {
         << failure.words();
     start.value().reset();
     EXPECT_EQ(readFile(target), "old bytes");
-    EXPECT_EQ(filesIn(dir.path()), 2u) << "WP.DAT and SUB only";
+    EXPECT_EQ(entriesIn(dir.path()), 2u) << "WP.DAT and SUB only";
   }
 }
 

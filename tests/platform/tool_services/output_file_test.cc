@@ -12,18 +12,10 @@
 namespace korvan {
 namespace {
 
+using testing::entriesIn;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
-
-std::size_t filesIn(const std::filesystem::path& directory) {
-  std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    (void)entry;
-    ++count;
-  }
-  return count;
-}
 
 TEST(OutputFileTest, TargetChangesOnlyWhenFinished) {
   TempDir dir;
@@ -34,11 +26,11 @@ TEST(OutputFileTest, TargetChangesOnlyWhenFinished) {
   start.value()->write("new ");
   start.value()->write(std::string(3 << 20, 'x'));  // past the write buffer
   EXPECT_EQ(readFile(target), "old bytes");
-  EXPECT_EQ(filesIn(dir.path()), 2u) << "the temporary file lies beside it";
+  EXPECT_EQ(entriesIn(dir.path()), 2u) << "the temporary file lies beside it";
   EXPECT_EQ(start.value()->finish().words(), "");
   EXPECT_EQ(readFile(target), "new " + std::string(3 << 20, 'x'));
   start.value().reset();
-  EXPECT_EQ(filesIn(dir.path()), 1u);
+  EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
 TEST(OutputFileTest, DroppedOutputLeavesTheOldFileAndNoTemporary) {
@@ -51,7 +43,7 @@ TEST(OutputFileTest, DroppedOutputLeavesTheOldFileAndNoTemporary) {
     start.value()->write("half a file");
   }
   EXPECT_EQ(readFile(target), "old bytes");
-  EXPECT_EQ(filesIn(dir.path()), 1u);
+  EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
 TEST(OutputFileTest, DirectoryIsNeverReplaced) {
