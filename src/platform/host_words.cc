@@ -4,12 +4,7 @@ namespace korvan {
 
 std::string pathInCommand(std::string_view path) {
   if (!hostWords().quotedPaths) return std::string(path);
-  // Appended piece by piece: GCC 12 at -O3 takes "\"" + path + "\"" for an
-  // overlapping copy (-Wrestrict), which fails the Release build.
-  std::string quoted(1, '"');
-  quoted.append(path);
-  quoted += '"';
-  return quoted;
+  return "\"" + std::string(path) + "\"";
 }
 
 std::string pathJoined(std::string_view directory, std::string_view name) {

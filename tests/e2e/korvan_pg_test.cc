@@ -261,10 +261,7 @@ TEST_F(KorvanPgOptionsFileTest, ALineThatIsNoOptionLeavesTheFileOut) {
 // cmd's set KORVAN_BBS="C:\BBS" keeps the quotes in the value: on Windows,
 // where no name holds one, the path is what stands between them.
 TEST_F(KorvanPgOptionsFileTest, KorvanBbsInDoubleQuotesOnWindows) {
-  // Appended piece by piece: GCC 12 at -O3 takes a literal put before a
-  // temporary string for an overlapping copy (-Wrestrict).
-  std::string quoted(1, '"');
-  quoted.append(bbs_.path()).push_back('"');
+  std::string quoted = "\"" + bbs_.path() + "\"";
   ProgramResult result = pg({"Q1ABC-0", "0", "3616", "1", "AT", "U"}, quoted);
   EXPECT_EQ(result.exitCode, 0);
   if (testing::hostFacts().pathSeparator == "\\") {

@@ -164,10 +164,7 @@ ProcessCounts countsOf(int pid) {
 
 // Five letters of a call sign for user n: Q, a digit, then three letters.
 std::string callOfUser(int n) {
-  // Appended piece by piece: GCC 12 at -O3 takes a literal put before a
-  // temporary string for an overlapping copy (-Wrestrict).
-  std::string call(1, 'Q');
-  call.append(std::to_string(1 + n % 9)).push_back('A');
+  std::string call = "Q" + std::to_string(1 + n % 9) + "A";
   n /= 9;
   call += static_cast<char>('A' + n % 26);
   call += static_cast<char>('A' + n / 26 % 26);
