@@ -9,6 +9,8 @@ namespace korvan {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+// The first read of an input file: most of the run's text files are short.
+constexpr std::size_t kFirstReadSize = 4 * 1024;
 
 FileAccess accessFor(FileMode mode) {
   switch (mode) {
@@ -38,6 +40,7 @@ struct FileTable::OpenFile {
   // Input: the bytes read ahead, filled of them, position the next unread;
   // left uninitialised, as a read fills what is used.
   std::unique_ptr<char[]> readAhead;
+  std::size_t capacity = 0;  // of readAhead
   std::size_t filled = 0;
   std::size_t position = 0;
   bool ended = false;  // input: the end or a Ctrl-Z has been met
@@ -64,9 +67,6 @@ void FileTable::open(int number, std::string_view name, FileMode mode) {
   } catch (...) {
     fileSystem_.closeQuietly(file->handle);
     throw;
-  }
-  if (mode == FileMode::kOutput || mode == FileMode::kAppend) {
-    file->buffer.reserve(kBufferSize);
   }
   files_[number] = std::move(file);
 }
@@ -142,15 +142,21 @@ void FileTable::flush(OpenFile& file) {
   fileSystem_.write(file.handle, pending);
 }
 
+// A file that filled the small first read reads on in large blocks.
+void FileTable::fillReadAhead(OpenFile& file) {
+  if (file.filled == file.capacity && file.capacity < kBufferSize) {
+    file.capacity = file.capacity == 0 ? kFirstReadSize : kBufferSize;
+    file.readAhead = std::make_unique_for_overwrite<char[]>(file.capacity);
+  }
+  file.filled =
+      fileSystem_.read(file.handle, file.readAhead.get(), file.capacity);
+  file.position = 0;
+}
+
 int FileTable::peekByte(OpenFile& file) {
   if (file.ended) return -1;
   if (file.position == file.filled) {
-    if (!file.readAhead) {
-      file.readAhead = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    }
-    file.filled =
-        fileSystem_.read(file.handle, file.readAhead.get(), kBufferSize);
-    file.position = 0;
+    fillReadAhead(file);
     if (file.filled == 0) {
       file.ended = true;
       return -1;

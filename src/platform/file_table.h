@@ -61,6 +61,7 @@ class FileTable {
   OpenFile& entryInMode(int number, FileMode mode);
   void checkSharing(int number, const OpenFile& opened) const;
   void flush(OpenFile& file);
+  void fillReadAhead(OpenFile& file);
   int peekByte(OpenFile& file);
 
   FileSystem& fileSystem_;

@@ -93,8 +93,10 @@ int openAt(int directory, const std::string& name, int flags) {
 
 // Opens a file of the directory for appending, never through a link: for
 // reading and writing where it may, else for writing only; -1 with errno.
+// Every write lands at the end, even when another run appends at once,
+// unless openForAppend finds a Ctrl-Z to write over.
 int openAppendTarget(int directory, const std::string& name) {
-  constexpr int kFlags = O_CREAT | O_NOFOLLOW;
+  constexpr int kFlags = O_CREAT | O_NOFOLLOW | O_APPEND;
   int fd = openAt(directory, name, O_RDWR | kFlags);
   if (fd < 0 && writeRefused(errno)) {
     fd = openAt(directory, name, O_WRONLY | kFlags);
@@ -170,6 +172,15 @@ int openLinkedForAppend(const std::string& path) {
   return fd;
 }
 
+// The writes of a file opened to append go from start on, over its Ctrl-Z,
+// rather than to the end; false, errno set, when they cannot.
+bool writeOverCtrlZ(int fd, off_t start) {
+  int flags = systemCalls().fcntl(fd, F_GETFL, 0);
+  return flags >= 0 &&
+         systemCalls().fcntl(fd, F_SETFL, flags & ~O_APPEND) == 0 &&
+         systemCalls().lseek(fd, start, SEEK_SET) >= 0;
+}
+
 // A directory opens for reading on POSIX; as a DOS file it is refused.
 // The file's identity otherwise.
 FileIdentity refuseDirectory(int fd, const std::string& path) {
@@ -227,6 +238,12 @@ int PosixFileSystem::open(std::string_view name, FileAccess access) {
   ResolvedDosName resolved = lookUpDosName(name);
   if (mayCreate(resolved, access)) forgetDirectoryMemory();
   const std::string& path = resolved.path;
+  if (access == FileAccess::kAppend) {
+    // Opened for writing, so never a directory; its stat is the turn's.
+    AppendTarget target = openForAppend(path, isLinkName(resolved));
+    paths_[target.handle] = {path, target.identity};
+    return target.handle;
+  }
   int fd = -1;
   switch (access) {
     case FileAccess::kRead:
@@ -235,8 +252,7 @@ int PosixFileSystem::open(std::string_view name, FileAccess access) {
     case FileAccess::kWrite:
       fd = openOrRaise(path, O_WRONLY | O_CREAT | O_NOFOLLOW);
       break;
-    case FileAccess::kAppend:
-      fd = openForAppend(path, isLinkName(resolved));
+    case FileAccess::kAppend:  // opened above
       break;
     case FileAccess::kRecord:
       fd = openPath(path, O_RDWR | O_CREAT);
@@ -249,7 +265,8 @@ int PosixFileSystem::open(std::string_view name, FileAccess access) {
   return fd;
 }
 
-int PosixFileSystem::openForAppend(const std::string& path, bool link) {
+PosixFileSystem::AppendTarget PosixFileSystem::openForAppend(
+    const std::string& path, bool link) {
   // A link put in place after the look is refused, as the last step is
   // opened without following a link.
   int fd = link ? openLinkedForAppend(path) : openAppendTarget(AT_FDCWD, path);
@@ -260,18 +277,12 @@ int PosixFileSystem::openForAppend(const std::string& path, bool link) {
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
     start = firstCtrlZNearEnd(fd, info.st_size);
   }
-  if (start >= 0) {
-    if (systemCalls().lseek(fd, start, SEEK_SET) < 0) {
-      int err = errno;
-      systemCalls().close(fd);
-      raiseErrno(err, path);
-    }
-  } else {
-    // Every write lands at the end, even when another run appends at once.
-    int flags = systemCalls().fcntl(fd, F_GETFL, 0);
-    systemCalls().fcntl(fd, F_SETFL, flags | O_APPEND);
+  if (start >= 0 && !writeOverCtrlZ(fd, start)) {
+    int err = errno;
+    systemCalls().close(fd);
+    raiseErrno(err, path);
   }
-  return fd;
+  return {fd, identityOf(info)};
 }
 
 // The turn is a lock of the whole file, held until it is closed.

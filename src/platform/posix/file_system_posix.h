@@ -37,8 +37,13 @@ class PosixFileSystem : public FileSystem {
     FileIdentity identity;  // as the open found it; it never changes
   };
 
-  // Opens path for appending, link telling whether a link is there.
-  int openForAppend(const std::string& path, bool link);
+  struct AppendTarget {
+    int handle;
+    FileIdentity identity;
+  };
+  // Opens path for appending, link telling whether a link is there; every
+  // write lands at the end, or at the Ctrl-Z that ends the file.
+  AppendTarget openForAppend(const std::string& path, bool link);
   static void takeAppendTurn(int fd);
   static off_t firstCtrlZNearEnd(int fd, off_t size);
   std::string pathOf(int handle) const;
