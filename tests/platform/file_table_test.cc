@@ -71,6 +71,23 @@ TEST(FileTableTest, LongLinesAreWholeUpToTheTextLimit) {
   EXPECT_EQ(errorOf([&] { allLines(longest + "x"); }), 14);
 }
 
+// A file is read ahead in a small block first, then in large ones: a CR LF
+// split between two reads, or a CR at the end of one, still ends one line.
+TEST(FileTableTest, LineEndsAcrossTheReadsAheadAreWhole) {
+  for (std::size_t crAt : {4094u, 4095u, 4096u, 69630u, 69631u, 69632u}) {
+    std::string bytes;
+    std::vector<std::string> lines;
+    while (bytes.size() + 250 < crAt) {
+      lines.emplace_back(100 + lines.size() % 100, 'a' + lines.size() % 26);
+      bytes += lines.back() + "\r\n";
+    }
+    lines.emplace_back(crAt - bytes.size(), 'z');
+    lines.emplace_back("last");
+    bytes += lines[lines.size() - 2] + "\r\nlast\r\n";
+    EXPECT_EQ(allLines(bytes), lines) << "the CR at byte " << crAt;
+  }
+}
+
 TEST(FileTableTest, ReadingPastTheEndIs62) {
   TempDir dir;
   writeFile(dir.file("T.TXT"),
