@@ -88,6 +88,7 @@ constexpr SystemCalls kRealCalls = {
     ::MultiByteToWideChar,
     ::WideCharToMultiByte,
     ::GetCurrentProcess,
+    ::GetProcessAffinityMask,
     ::SetFileInformationByHandle,
     ::GetModuleFileNameW,
 };

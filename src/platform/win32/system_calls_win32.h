@@ -112,8 +112,9 @@ struct SystemCalls {
   decltype(&::FormatMessageA) formatMessage;
   decltype(&::MultiByteToWideChar) multiByteToWideChar;
   decltype(&::WideCharToMultiByte) wideCharToMultiByte;
-  // The process's own handle.
+  // The process's own handle, and the processors it may run on.
   decltype(&::GetCurrentProcess) getCurrentProcess;
+  decltype(&::GetProcessAffinityMask) getProcessAffinityMask;
   // A replacement over readers (output_file_win32.cc).
   decltype(&::SetFileInformationByHandle) setFileInformation;
   // The program's own file, for korvan-pg's options file.
