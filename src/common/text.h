@@ -27,7 +27,7 @@ inline char upperCaseByte(char c) {
 }
 char lowerCaseByte(char c);
 // A to Z, a to z, 0 to 9; no other byte.
-inline bool isAsciiLetterOrDigit(char c) {
+constexpr bool isAsciiLetterOrDigit(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
          (c >= '0' && c <= '9');
 }

@@ -8,15 +8,25 @@
 namespace korvan {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// Whether every byte is a letter or digit; a loop the compiler sees whole
-// (all_of over the function's address left a call per byte).
-bool allLettersOrDigits(std::string_view text) {
-  for (char c : text) {
-    if (!isAsciiLetterOrDigit(c)) return false;
+// What each byte is to an address, looked up once a byte: an address is a
+// few bytes, read once an entry, and the lookup costs less than the tests.
+enum ByteKind : std::uint8_t { kOtherByte = 0, kLetterOrDigit = 1, kBlank = 2 };
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    if (isAsciiLetterOrDigit(static_cast<char>(c))) kinds[c] = kLetterOrDigit;
   }
-  return true;
+  kinds[' '] = kinds['\t'] = kBlank;
+  return kinds;
+}();
+std::uint8_t kindOf(char c) { return kByteKinds[static_cast<std::uint8_t>(c)]; }
+
+bool isBlank(char c) { return kindOf(c) == kBlank; }
+
+bool allLettersOrDigits(std::string_view text) {
+  std::uint8_t all = kLetterOrDigit;
+  for (char c : text) all &= kindOf(c);
+  return all == kLetterOrDigit;
 }
 
 std::string_view trimBlanks(std::string_view text) {
@@ -25,11 +35,19 @@ std::string_view trimBlanks(std::string_view text) {
   return text;
 }
 
+// The text up to the first stop byte, or all of it: a loop in place, as an
+// address is a few bytes long and find's call to memchr cost more than the
+// search.
+std::string_view upTo(std::string_view text, char stop) {
+  std::size_t end = 0;
+  while (end < text.size() && text[end] != stop) ++end;
+  return text.substr(0, end);
+}
+
 // The call sign without its SSID; empty, with the reason, when it cannot be
 // a TO address.
 std::string_view callOf(std::string_view call, LeftOutReason& reason) {
-  call = trimBlanks(call);
-  call = call.substr(0, call.find('-'));
+  call = upTo(trimBlanks(call), '-');
   if (call.empty()) {
     reason = LeftOutReason::kNoCall;
   } else if (!allLettersOrDigits(call)) {
@@ -48,8 +66,7 @@ std::string_view homeElementOf(std::string_view homeBbs,
                                LeftOutReason& reason) {
   homeBbs = trimBlanks(homeBbs);
   std::string_view home =
-      homeBbs == "?" ? std::string_view()
-                     : trimBlanks(homeBbs.substr(0, homeBbs.find('.')));
+      homeBbs == "?" ? std::string_view() : trimBlanks(upTo(homeBbs, '.'));
   if (home.empty()) {
     reason = LeftOutReason::kNoHomeBbs;
   } else if (!allLettersOrDigits(home)) {

@@ -1,5 +1,7 @@
 #include "importers/fbb_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -60,16 +62,64 @@ std::optional<std::string_view> dateImplausibility(std::string_view record,
   return std::nullopt;
 }
 
+constexpr std::string_view kNotAsciiEntry =
+    "the call sign or home BBS is not ASCII text";
+
+// A text field read once: its text up to the NUL, whether it holds a NUL,
+// and whether every byte before it is ASCII text (never, without a NUL).
+struct ScannedText {
+  std::string_view text;
+  bool terminated = false;
+  bool ascii = false;
+};
+
+// Eight bytes at a time: a high bit in each byte of a word that is 00h
+// (exact up to the first such byte, which is all that is asked), and in
+// each that is no ASCII text (below 20h, or 7Fh and above; no byte's sum
+// carries into the next, as the high bits are taken out first).
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+std::uint64_t zeroBytes(std::uint64_t word) {
+  return (word - kEachByte) & ~word & kHighBits;
+}
+std::uint64_t nonAsciiBytes(std::uint64_t word) {
+  std::uint64_t low = word & ~kHighBits;
+  return (~(low + kEachByte * 0x60) | (low + kEachByte) | word) & kHighBits;
+}
+
+inline ScannedText scanAsciiText(std::string_view record, TextField field) {
+  bool ascii = true;
+  for (std::size_t at = 0; at < field.width; at += 8) {
+    std::size_t offset = field.offset + at;
+    std::size_t width = std::min<std::size_t>(8, field.width - at);
+    // The word's bytes past the field are not looked at; past the record
+    // they are not read.
+    std::uint64_t word =
+        offset + 8 <= record.size()
+            ? fbb::littleEndianWordAt(record, offset)
+            : fbb::littleEndianAt(record, offset, record.size() - offset);
+    std::uint64_t inField = kHighBits >> (8 * (8 - width));
+    std::uint64_t zero = zeroBytes(word) & inField;
+    std::uint64_t nonAscii = nonAsciiBytes(word) & inField;
+    if (zero != 0) {
+      // A 00h byte is no ASCII text: the first byte that is none is the
+      // 00h itself when every byte before it is text.
+      int end = std::countr_zero(zero);
+      return {record.substr(field.offset, at + end / 8), true,
+              ascii && std::countr_zero(nonAscii) == end};
+    }
+    ascii = ascii && nonAscii == 0;
+  }
+  return {};
+}
+
 // Why the fields an entry is made of cannot be the host's, or nothing: the
-// call sign and first home BBS as read (nothing when they hold no NUL), and
-// the two dates.
-std::optional<std::string_view> entryImplausibility(
-    std::string_view record, const WpLayout& l,
-    std::optional<std::string_view> call,
-    std::optional<std::string_view> home) {
-  if (!call || !home || !allBytes(*call, isAsciiByte) ||
-      !allBytes(*home, isAsciiByte)) {
-    return "the call sign or home BBS is not ASCII text";
+// call sign and first home BBS, and the two dates.
+std::optional<std::string_view> entryImplausibility(std::string_view record,
+                                                    const WpLayout& l) {
+  if (!scanAsciiText(record, l.callsign).ascii ||
+      !scanAsciiText(record, l.firstHomeBbs).ascii) {
+    return kNotAsciiEntry;
   }
   return dateImplausibility(record, l);
 }
@@ -77,9 +127,7 @@ std::optional<std::string_view> entryImplausibility(
 // Why the record cannot be one the host wrote, or nothing.
 std::optional<std::string_view> implausibility(std::string_view record,
                                                const WpLayout& l) {
-  if (std::optional<std::string_view> why =
-          entryImplausibility(record, l, textOf(record, l.callsign),
-                              textOf(record, l.firstHomeBbs))) {
+  if (std::optional<std::string_view> why = entryImplausibility(record, l)) {
     return why;
   }
   for (TextField field : {l.secondHomeBbs, l.firstZip, l.secondZip}) {
@@ -191,23 +239,25 @@ Status readFbbWhitePages(std::istream& in, std::uint64_t length,
   return forEachRecord(
       in, length, layout.recordSize,
       [&](std::uint64_t n, std::string_view record) {
-        std::optional<std::string_view> call = textOf(record, layout.callsign);
-        std::optional<std::string_view> home =
-            textOf(record, layout.firstHomeBbs);
+        ScannedText call = scanAsciiText(record, layout.callsign);
+        ScannedText home = scanAsciiText(record, layout.firstHomeBbs);
         // A killed record is passed on as it is and left out for its empty
         // field; its other bytes may be anything. Of a live one, the fields
         // an entry takes must be sound.
-        bool killed = call && home && (call->empty() || home->empty());
+        bool killed = call.terminated && home.terminated &&
+                      (call.text.empty() || home.text.empty());
         if (!killed) {
-          if (std::optional<std::string_view> why =
-                  entryImplausibility(record, layout, call, home)) {
+          std::optional<std::string_view> why =
+              call.ascii && home.ascii ? dateImplausibility(record, layout)
+                                       : kNotAsciiEntry;
+          if (why) {
             sink.unreadable("record " + std::to_string(n), *why);
             return true;
           }
         }
         ImportEntry entry;
-        entry.call = *call;
-        entry.homeBbs = *home;
+        entry.call = call.text;
+        entry.homeBbs = home.text;
         entry.kind = kindOf(record, layout);
         std::int64_t seen =
             fbb::longAt(record, layout.lastSeen, layout.longWidth);

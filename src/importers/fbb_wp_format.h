@@ -8,8 +8,10 @@
 #ifndef KORVAN_IMPORTERS_FBB_WP_FORMAT_H_
 #define KORVAN_IMPORTERS_FBB_WP_FORMAT_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace korvan::fbb {
@@ -87,11 +89,26 @@ inline std::uint64_t littleEndianAt(std::string_view record, std::size_t offset,
   return value;
 }
 
-// A C long of kWidth bytes, sign included. With the width known, the
-// compiler makes the byte loop one load.
+// The 8 bytes at offset as an unsigned little-endian number, in one load.
+inline std::uint64_t littleEndianWordAt(std::string_view record,
+                                        std::size_t offset) {
+  std::uint64_t word;
+  std::memcpy(&word, record.data() + offset, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
+// A C long of kWidth bytes, sign included, in one load.
 template <std::size_t kWidth>
 std::int64_t longOfWidthAt(std::string_view record, std::size_t offset) {
-  std::uint64_t value = littleEndianAt(record, offset, kWidth);
+  std::uint64_t value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, record.data() + offset, kWidth);
+  } else {
+    value = littleEndianAt(record, offset, kWidth);
+  }
   if constexpr (kWidth < 8) {
     std::uint64_t sign = std::uint64_t{1} << (8 * kWidth - 1);
     if (value & sign) value |= ~((sign << 1) - 1);
