@@ -38,7 +38,8 @@ std::size_t slotIndex(std::uint64_t slot) {
 KeptEntries::KeptEntries(const MappingSettings& settings, ProblemReport report)
     : settings_(settings),
       report_(std::move(report)),
-      table_(kFirstTableSize, 0) {}
+      table_(largeArray<std::uint64_t>(kFirstTableSize)),
+      tableSize_(kFirstTableSize) {}
 
 KeptEntries::~KeptEntries() = default;
 
@@ -67,7 +68,7 @@ void KeptEntries::unreadable(std::string_view where, std::string_view why) {
 
 std::uint64_t* KeptEntries::findSlot(std::uint64_t key,
                                      std::uint32_t fingerprint) {
-  std::size_t mask = table_.size() - 1;
+  std::size_t mask = tableSize_ - 1;
   for (std::size_t i = fingerprint & mask;; i = (i + 1) & mask) {
     std::uint64_t& slot = table_[i];
     if (slot == 0) return &slot;
@@ -79,11 +80,13 @@ std::uint64_t* KeptEntries::findSlot(std::uint64_t key,
 }
 
 void KeptEntries::growTable() {
-  std::vector<std::uint64_t> old;
-  old.swap(table_);
-  table_.assign(old.size() * 2, 0);
-  std::size_t mask = table_.size() - 1;
-  for (std::uint64_t slot : old) {
+  std::unique_ptr<std::uint64_t[], FreeLargeBlock> old = std::move(table_);
+  std::size_t oldSize = tableSize_;
+  tableSize_ *= 2;
+  table_ = largeArray<std::uint64_t>(tableSize_);
+  std::size_t mask = tableSize_ - 1;
+  for (std::size_t n = 0; n < oldSize; ++n) {
+    std::uint64_t slot = old[n];
     if (slot == 0) continue;
     std::size_t i = slotFingerprint(slot) & mask;
     while (table_[i] != 0) i = (i + 1) & mask;
@@ -101,7 +104,7 @@ void KeptEntries::keep(const MappedEntry& entry) {
   std::uint32_t fingerprint = fingerprintOf(key);
   heldBack_[(firstHeldBack_ + heldBackCount_++) % kHeldBack] = {entry, key,
                                                                 fingerprint};
-  __builtin_prefetch(&table_[fingerprint & (table_.size() - 1)]);
+  __builtin_prefetch(&table_[fingerprint & (tableSize_ - 1)]);
 }
 
 void KeptEntries::place(const HeldBack& held) {
@@ -113,11 +116,11 @@ void KeptEntries::place(const HeldBack& held) {
     return;
   }
   if ((size_ & (kChunkSize - 1)) == 0) {
-    chunks_.push_back(std::make_unique<MappedEntry[]>(kChunkSize));
+    chunks_.push_back(largeArray<MappedEntry>(kChunkSize));
   }
   placed(size_) = held.entry;
   *slot = slotOf(held.fingerprint, size_);
-  if (++size_ * 2 > table_.size()) growTable();
+  if (++size_ * 2 > tableSize_) growTable();
 }
 
 void KeptEntries::settle() {

@@ -18,6 +18,7 @@
 #include "common/text.h"
 #include "importers/entry_mapping.h"
 #include "importers/import_entry.h"
+#include "platform/large_block.h"
 
 namespace korvan {
 
@@ -87,12 +88,14 @@ class KeptEntries : public EntrySink {
   MappingSettings settings_;
   ProblemReport report_;
   Text source_;
-  std::vector<std::unique_ptr<MappedEntry[]>> chunks_;
+  // In large blocks, as are the table's slots (platform/large_block.h).
+  std::vector<std::unique_ptr<MappedEntry[], FreeLargeBlock>> chunks_;
   std::size_t size_ = 0;
   // Open addressing over the TO addresses: 0 is a free slot, otherwise the
   // key's fingerprint in the high half and the entry's index plus 1 in the
   // low one.
-  std::vector<std::uint64_t> table_;
+  std::unique_ptr<std::uint64_t[], FreeLargeBlock> table_;
+  std::size_t tableSize_ = 0;
   std::array<HeldBack, kHeldBack> heldBack_;
   std::size_t firstHeldBack_ = 0;
   std::size_t heldBackCount_ = 0;

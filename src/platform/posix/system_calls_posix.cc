@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,7 @@ constexpr SystemCalls kRealCalls = {
     .setuid = [](auto... a) { return ::setuid(a...); },
     .getrlimit = resourceLimit,
     .sched_getaffinity = [](auto... a) { return ::sched_getaffinity(a...); },
+    .madvise = [](auto... a) { return ::madvise(a...); },
     .faccessat = [](auto... a) { return ::faccessat(a...); },
     .getcwd = [](auto... a) { return ::getcwd(a...); },
     .readlink = [](auto... a) { return ::readlink(a...); },

@@ -100,6 +100,8 @@ struct SystemCalls {
   int (*getrlimit)(int resource, rlimit* limit);
   // The CPUs the process may run on, for splitting a long scan.
   int (*sched_getaffinity)(pid_t process, size_t size, cpu_set_t* cpus);
+  // Memory: a hint that a large table be backed by large pages.
+  int (*madvise)(void* start, size_t size, int advice);
   // For the self-check only.
   int (*faccessat)(int directory, const char* path, int mode, int flags);
   char* (*getcwd)(char* buffer, size_t size);
