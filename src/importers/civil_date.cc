@@ -55,11 +55,6 @@ std::optional<std::int64_t> dayFromIsoDate(std::string_view text) {
   return dayNumber(*year, *month, *day);
 }
 
-std::int64_t dayOfUnixTime(std::int64_t seconds) {
-  std::int64_t day = seconds / kSecondsPerDay;
-  return seconds % kSecondsPerDay < 0 ? day - 1 : day;
-}
-
 Text isoDate(std::int64_t day) {
   // civil_from_days, the inverse of daysFromCivil.
   day += 719468;

@@ -18,7 +18,10 @@ std::optional<std::int64_t> dayNumber(int year, int month, int day);
 // YYYY-MM-DD.
 std::optional<std::int64_t> dayFromIsoDate(std::string_view text);
 // The day a Unix time falls on (UTC).
-std::int64_t dayOfUnixTime(std::int64_t seconds);
+inline std::int64_t dayOfUnixTime(std::int64_t seconds) {
+  std::int64_t day = seconds / kSecondsPerDay;
+  return seconds % kSecondsPerDay < 0 ? day - 1 : day;
+}
 Text isoDate(std::int64_t day);
 
 }  // namespace korvan

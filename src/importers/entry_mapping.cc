@@ -133,25 +133,6 @@ Mapping mapEntry(const ImportEntry& entry) {
   return mapping;
 }
 
-bool isCurrent(std::int64_t lastSeen, const MappingSettings& settings) {
-  if (settings.days == 0) return true;
-  if (lastSeen == kUnknownTime) return false;
-  return settings.asOfDay - dayOfUnixTime(lastSeen) <= settings.days;
-}
-
-RecordImage recordImageFor(const MappedEntry& entry,
-                           const MappingSettings& settings) {
-  RecordImage image;
-  image.type = static_cast<std::uint8_t>(entry.type);
-  image.status =
-      isCurrent(entry.lastSeen, settings) ? kCurrentStatus : kStaleStatus;
-  image.toLength = entry.toLength;
-  image.toText = entry.to;
-  image.atLength = entry.atLength;
-  image.atText = entry.at;
-  return image;
-}
-
 RecordBuffer importHeaderRecord(std::string_view description) {
   RecordBuffer record{};
   setRecordByte(record, kStatusOffset, kStaleStatus);

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string_view>
 
+#include "importers/civil_date.h"
 #include "importers/import_entry.h"
 #include "whitepages/record_text.h"
 #include "whitepages/whitepages_format.h"
@@ -79,11 +80,26 @@ struct Mapping {
 
 Mapping mapEntry(const ImportEntry& entry);
 
-bool isCurrent(std::int64_t lastSeen, const MappingSettings& settings);
+// Inline, as the file's writing asks both once a record.
+inline bool isCurrent(std::int64_t lastSeen, const MappingSettings& settings) {
+  if (settings.days == 0) return true;
+  if (lastSeen == kUnknownTime) return false;
+  return settings.asOfDay - dayOfUnixTime(lastSeen) <= settings.days;
+}
 
 // The record of a kept entry.
-RecordImage recordImageFor(const MappedEntry& entry,
-                           const MappingSettings& settings);
+inline RecordImage recordImageFor(const MappedEntry& entry,
+                                  const MappingSettings& settings) {
+  RecordImage image;
+  image.type = static_cast<std::uint8_t>(entry.type);
+  image.status =
+      isCurrent(entry.lastSeen, settings) ? kCurrentStatus : kStaleStatus;
+  image.toLength = entry.toLength;
+  image.toText = entry.to;
+  image.atLength = entry.atLength;
+  image.atText = entry.at;
+  return image;
+}
 
 // The first record of an imported file, never read by a search: status 34,
 // no addresses, and after the fields a line of text naming the source.

@@ -23,15 +23,6 @@ void fillRecordBytes(const RecordImage& image, MutableRecordBytes record) {
   setRecordFields(image, record);
 }
 
-void setRecordFields(const RecordImage& image, MutableRecordBytes record) {
-  setRecordByte(record, kTypeOffset, image.type);
-  setRecordByte(record, kStatusOffset, image.status);
-  setRecordByte(record, kToLengthOffset, image.toLength);
-  setRecordArea(record, kToTextOffset, kToTextWidth, areaView(image.toText));
-  setRecordByte(record, kAtLengthOffset, image.atLength);
-  setRecordArea(record, kAtTextOffset, kAtTextWidth, areaView(image.atText));
-}
-
 void appendRecordFileBytes(const RecordImage& image, std::string& out) {
   RecordBuffer bytes;
   fillRecordBytes(image, bytes);

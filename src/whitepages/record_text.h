@@ -31,15 +31,24 @@ struct RecordImage {
 RecordImage recordImageOf(RecordBytes record, std::size_t size = kRecordSize);
 // The full 272 bytes: the image's fields, 00h everywhere else.
 void fillRecordBytes(const RecordImage& image, MutableRecordBytes record);
-// Only the bytes the search reads: the rest of the record is left as it is.
-void setRecordFields(const RecordImage& image, MutableRecordBytes record);
-// The file bytes of the record: its first image.size bytes.
-void appendRecordFileBytes(const RecordImage& image, std::string& out);
-
 template <std::size_t N>
 std::string_view areaView(const std::array<char, N>& area) {
   return std::string_view(area.data(), N);
 }
+
+// Only the bytes the search reads: the rest of the record is left as it is.
+// Inline, as an import sets them once a record.
+inline void setRecordFields(const RecordImage& image,
+                            MutableRecordBytes record) {
+  setRecordByte(record, kTypeOffset, image.type);
+  setRecordByte(record, kStatusOffset, image.status);
+  setRecordByte(record, kToLengthOffset, image.toLength);
+  setRecordArea(record, kToTextOffset, kToTextWidth, areaView(image.toText));
+  setRecordByte(record, kAtLengthOffset, image.atLength);
+  setRecordArea(record, kAtTextOffset, kAtTextWidth, areaView(image.atText));
+}
+// The file bytes of the record: its first image.size bytes.
+void appendRecordFileBytes(const RecordImage& image, std::string& out);
 
 }  // namespace korvan
 
