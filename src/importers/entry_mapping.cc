@@ -44,13 +44,25 @@ std::string_view upTo(std::string_view text, char stop) {
   return text.substr(0, end);
 }
 
+// The text up to the first stop byte (or all of it) when that is letters
+// and digits alone, as most addresses are: then no blank is there to trim,
+// and one pass tells. Empty otherwise, for the rules below to tell why.
+std::string_view plainElement(std::string_view text, char stop) {
+  std::uint8_t all = kLetterOrDigit;
+  std::size_t end = 0;
+  for (; end < text.size() && text[end] != stop; ++end)
+    all &= kindOf(text[end]);
+  return all == kLetterOrDigit ? text.substr(0, end) : std::string_view();
+}
+
 // The call sign without its SSID; empty, with the reason, when it cannot be
 // a TO address.
 std::string_view callOf(std::string_view call, LeftOutReason& reason) {
-  call = upTo(trimBlanks(call), '-');
+  std::string_view plain = plainElement(call, '-');
+  call = plain.empty() ? upTo(trimBlanks(call), '-') : plain;
   if (call.empty()) {
     reason = LeftOutReason::kNoCall;
-  } else if (!allLettersOrDigits(call)) {
+  } else if (plain.empty() && !allLettersOrDigits(call)) {
     reason = LeftOutReason::kCallNotLettersAndDigits;
   } else if (call.size() > kToTextWidth) {
     reason = LeftOutReason::kCallTooLong;
@@ -64,6 +76,9 @@ std::string_view callOf(std::string_view call, LeftOutReason& reason) {
 // empty, with the reason, when there is none or it is no call.
 std::string_view homeElementOf(std::string_view homeBbs,
                                LeftOutReason& reason) {
+  if (std::string_view plain = plainElement(homeBbs, '.'); !plain.empty()) {
+    return plain;
+  }
   homeBbs = trimBlanks(homeBbs);
   std::string_view home =
       homeBbs == "?" ? std::string_view() : trimBlanks(upTo(homeBbs, '.'));
