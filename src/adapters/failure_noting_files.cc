@@ -86,6 +86,13 @@ std::uint64_t FailureNotingFiles::length(int handle) {
                 [&] { return files_.length(handle); });
 }
 
+// A view raises nothing: what fails shows in the reading that replaces it.
+std::unique_ptr<FileView> FailureNotingFiles::view(int handle,
+                                                   std::uint64_t offset,
+                                                   std::size_t size) {
+  return files_.view(handle, offset, size);
+}
+
 FileIdentity FailureNotingFiles::identity(int handle) {
   return noting("identifying", nameOf(handle),
                 [&] { return files_.identity(handle); });

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "common/text.h"
@@ -34,6 +36,28 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// Bytes of an open file mapped into memory for reading: a long scan reads
+// the host's own pages of the file instead of a copy of them.
+class FileView {
+ public:
+  // Views start at a multiple of this many bytes of the file.
+  static constexpr std::size_t kAlignment = 65536;
+
+  virtual ~FileView() = default;
+  // The byte at the view's start.
+  virtual const char* bytes() const = 0;
+  // Runs scan, which reads bytes of the view. False when a page it read
+  // could not be had, the file having become shorter than the view or its
+  // reading having failed: scan then ended there, so it may only write what
+  // running it again writes anew, and must own nothing that it would free
+  // on its way out.
+  virtual bool scanned(const std::function<void()>& scan) const = 0;
+  // The bytes from offset to offset + size of the view (multiples of
+  // kAlignment, or the view's end) are read no more: their pages leave the
+  // process's memory. Reading them again is slower, but reads the same.
+  virtual void release(std::size_t offset, std::size_t size) noexcept = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -55,6 +79,15 @@ class FileSystem {
   // Stores every byte or raises (61 when the disk is full).
   virtual void write(int handle, std::string_view bytes) = 0;
   virtual std::uint64_t length(int handle) = 0;
+  // A view of size bytes of the open file from offset (a multiple of
+  // FileView::kAlignment; offset + size within the file's length), or none
+  // where the host does not map this file: then it is read. A view adds no
+  // failure of its own.
+  virtual std::unique_ptr<FileView> view(int /*handle*/,
+                                         std::uint64_t /*offset*/,
+                                         std::size_t /*size*/) {
+    return nullptr;
+  }
   virtual FileIdentity identity(int handle) = 0;
   virtual void close(int handle) = 0;
   // Closes without raising, for the error trap.

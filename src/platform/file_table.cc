@@ -219,4 +219,10 @@ std::size_t FileTable::readAt(int number, std::uint64_t offset, char* buffer,
                             offset, buffer, size);
 }
 
+std::unique_ptr<FileView> FileTable::view(int number, std::uint64_t offset,
+                                          std::size_t size) {
+  return fileSystem_.view(entryInMode(number, FileMode::kRandom).handle, offset,
+                          size);
+}
+
 }  // namespace korvan

@@ -54,6 +54,10 @@ class FileTable {
   // Reads up to size bytes at offset; fewer only past the end of the file.
   std::size_t readAt(int number, std::uint64_t offset, char* buffer,
                      std::size_t size);
+  // A view of size bytes at offset, as FileSystem::view gives; none where
+  // the host maps no file.
+  std::unique_ptr<FileView> view(int number, std::uint64_t offset,
+                                 std::size_t size);
 
  private:
   struct OpenFile;

@@ -40,10 +40,9 @@ template <typename KeyOf>
 TallyTable singleTally(FileTable& files, const VisitingOrder& order,
                        const KeyOf& keyOf) {
   TallyTable table;
-  visitRecords(files, order, [&](RecordBytes record) {
-    table.count(keyOf(record));
-    return true;
-  });
+  visitKeys(
+      files, order, keyOf, [&](AddressKey key) { table.count(key); },
+      recordAccessFor(order.positionsLeft()));
   return table;
 }
 
@@ -118,6 +117,7 @@ template <typename KeyOf>
 std::vector<TallyEntry> splitTally(FileTable& files, const VisitingOrder& order,
                                    std::size_t pieces, const KeyOf& keyOf) {
   std::uint64_t positions = order.positionsLeft();
+  const RecordAccess access = recordAccessFor(positions);
   std::vector<VisitingOrder> orders;
   for (std::size_t i = 0; i < pieces; ++i) {
     std::uint64_t from = positions * i / pieces;
@@ -128,10 +128,9 @@ std::vector<TallyEntry> splitTally(FileTable& files, const VisitingOrder& order,
   runPieces(pieces, [&](std::size_t i) {
     parts[i] = std::make_unique<PieceTally>();
     PieceTally& part = *parts[i];
-    visitRecords(files, orders[i], [&](RecordBytes record) {
-      part.count(keyOf(record));
-      return true;
-    });
+    visitKeys(
+        files, orders[i], keyOf, [&](AddressKey key) { part.count(key); },
+        access, pieces);
   });
   std::vector<AddressKey> taken = takenKeys(parts);
   // The walk again of each part that had no room for a taken key.
@@ -151,10 +150,9 @@ std::vector<TallyEntry> splitTally(FileTable& files, const VisitingOrder& order,
       lacking = true;
     }
     if (!lacking) return;
-    visitRecords(files, orders[i], [&](RecordBytes record) {
-      recount->countHeld(keyOf(record));
-      return true;
-    });
+    visitKeys(
+        files, orders[i], keyOf,
+        [&](AddressKey key) { recount->countHeld(key); }, access, pieces);
     recounts[i] = std::move(recount);
   });
   return mergedEntries(taken, parts, recounts);

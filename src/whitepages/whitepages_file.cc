@@ -78,4 +78,37 @@ const BackwardRecordReader::Block& BackwardRecordReader::blockEndingWith(
   return block_;
 }
 
+std::unique_ptr<ViewedRecords> ViewedRecords::of(FileTable& files,
+                                                 std::uint64_t lowest,
+                                                 std::uint64_t highest,
+                                                 std::size_t viewsAtOnce) {
+  std::uint64_t start =
+      recordOffset(lowest) / FileView::kAlignment * FileView::kAlignment;
+  std::uint64_t length = files.length(kWhitePagesFileNumber);
+  std::uint64_t end = std::min(highest * kRecordSize, length);
+  if (end <= recordOffset(lowest)) return nullptr;
+  std::unique_ptr<FileView> view = files.view(
+      kWhitePagesFileNumber, start, static_cast<std::size_t>(end - start));
+  if (!view) return nullptr;
+  return std::unique_ptr<ViewedRecords>(
+      new ViewedRecords(std::move(view), start, end,
+                        kKeptBytes / std::max<std::size_t>(viewsAtOnce, 1)));
+}
+
+bool ViewedRecords::holds(std::uint64_t first, std::uint64_t last) const {
+  return recordOffset(first) >= start_ && last * kRecordSize <= end_;
+}
+
+// The pages from the boundary at or above record first's start are done
+// with; the page it starts in may still hold records below it.
+void ViewedRecords::doneFrom(std::uint64_t first) {
+  std::uint64_t from =
+      std::max(start_, (recordOffset(first) + FileView::kAlignment - 1) /
+                           FileView::kAlignment * FileView::kAlignment);
+  if (from >= kept_ || kept_ - from < keptBytes_) return;
+  view_->release(static_cast<std::size_t>(from - start_),
+                 static_cast<std::size_t>(kept_ - from));
+  kept_ = from;
+}
+
 }  // namespace korvan

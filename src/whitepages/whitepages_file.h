@@ -5,6 +5,7 @@
 #define KORVAN_WHITEPAGES_WHITEPAGES_FILE_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -51,6 +52,10 @@ class BackwardRecordReader {
   // The records first() to last of one loaded block.
   class Block {
    public:
+    Block() = default;
+    // Records from first on, the file's byte at offset being at start.
+    Block(const char* start, std::uint64_t offset, std::uint64_t first)
+        : start_(start), offset_(offset), first_(first) {}
     std::uint64_t first() const { return first_; }
     // Record m, first() <= m <= last.
     RecordBytes record(std::uint64_t m) const {
@@ -86,6 +91,52 @@ class BackwardRecordReader {
   char* blockStart_;  // the page-aligned start within buffer_
   Block block_;
   std::uint64_t lastInBlock_ = 0;  // below first: nothing loaded yet
+};
+
+// Records of the white-pages file viewed where they lie in the host's pages
+// of it (FileView), for a walk from the highest of them down to the lowest
+// that is done with each block as it goes on: what it left behind leaves
+// memory once it is keptBytes, so memory stays bounded whatever the file's
+// length. Leaving is not free (every core that runs a thread of the process
+// is told its address translations are stale), so it is not done too often.
+class ViewedRecords {
+ public:
+  // All views at once keep this much of the file in memory at most.
+  static constexpr std::uint64_t kKeptBytes = 4 << 20;
+
+  // The records lowest to highest as far as the file holds whole ones,
+  // keeping at most kKeptBytes / viewsAtOnce of them in memory; none where
+  // the host maps no file or the file holds none of them.
+  static std::unique_ptr<ViewedRecords> of(FileTable& files,
+                                           std::uint64_t lowest,
+                                           std::uint64_t highest,
+                                           std::size_t viewsAtOnce);
+  // Whether records first to last are all in the view.
+  bool holds(std::uint64_t first, std::uint64_t last) const;
+  // The records from first on; first must be held.
+  BackwardRecordReader::Block block(std::uint64_t first) const {
+    return BackwardRecordReader::Block(view_->bytes(), start_, first);
+  }
+  bool scanned(const std::function<void()>& scan) const {
+    return view_->scanned(scan);
+  }
+  // Records from first on are read no more.
+  void doneFrom(std::uint64_t first);
+
+ private:
+  ViewedRecords(std::unique_ptr<FileView> view, std::uint64_t start,
+                std::uint64_t end, std::uint64_t keptBytes)
+      : view_(std::move(view)),
+        start_(start),
+        end_(end),
+        kept_(end),
+        keptBytes_(keptBytes) {}
+
+  std::unique_ptr<FileView> view_;
+  std::uint64_t start_;  // the file's offset of the view's first byte
+  std::uint64_t end_;    // and of the byte after its last
+  std::uint64_t kept_;   // the pages below this offset are kept
+  std::uint64_t keptBytes_;
 };
 
 }  // namespace korvan

@@ -73,6 +73,7 @@ inline bool hostRunsAsRoot() { return false; }
 #else
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -108,6 +109,8 @@ Result failedResult() {
     return 0;
   } else if constexpr (isEntry<Entry, &SystemCalls::signal>()) {
     return SIG_ERR;
+  } else if constexpr (isEntry<Entry, &SystemCalls::mmap>()) {
+    return MAP_FAILED;
   } else if constexpr (std::is_pointer_v<Result>) {
     return nullptr;
   } else {

@@ -21,6 +21,7 @@
 #include "platform/append_turn.h"
 #include "platform/posix/dos_names_posix.h"
 #include "platform/posix/error_numbers_posix.h"
+#include "platform/posix/file_view_posix.h"
 #include "platform/posix/system_calls_posix.h"
 
 namespace korvan {
@@ -354,6 +355,12 @@ void PosixFileSystem::write(int handle, std::string_view bytes) {
 std::uint64_t PosixFileSystem::length(int handle) {
   struct stat info = statOrRaise(handle, pathOf(handle));
   return S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+std::unique_ptr<FileView> PosixFileSystem::view(int handle,
+                                                std::uint64_t offset,
+                                                std::size_t size) {
+  return viewOfFile(handle, offset, size);
 }
 
 FileIdentity PosixFileSystem::identity(int handle) {

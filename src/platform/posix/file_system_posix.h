@@ -22,6 +22,8 @@ class PosixFileSystem : public FileSystem {
                      std::size_t size) override;
   void write(int handle, std::string_view bytes) override;
   std::uint64_t length(int handle) override;
+  std::unique_ptr<FileView> view(int handle, std::uint64_t offset,
+                                 std::size_t size) override;
   FileIdentity identity(int handle) override;
   void close(int handle) override;
   void closeQuietly(int handle) noexcept override;

@@ -114,6 +114,8 @@ constexpr SystemCalls kRealCalls = {
     .getcwd = [](auto... a) { return ::getcwd(a...); },
     .readlink = [](auto... a) { return ::readlink(a...); },
     .realpath = [](auto... a) { return ::realpath(a...); },
+    .mmap = [](auto... a) { return ::mmap(a...); },
+    .munmap = [](auto... a) { return ::munmap(a...); },
 };
 
 SystemCalls calls = kRealCalls;

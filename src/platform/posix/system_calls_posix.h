@@ -4,8 +4,9 @@
 // outside it asks nothing of the host: errno (the error of the entry just
 // called), and library functions that only compute or fill memory, such as
 // strerror, snprintf, sigemptyset/sigaddset, the posix_spawn attribute and
-// file-action setup (posix_spawnp itself is the spawn entry), htons/ntohs and
-// inet_pton/inet_ntop.
+// file-action setup (posix_spawnp itself is the spawn entry), htons/ntohs,
+// inet_pton/inet_ntop, and sigsetjmp/siglongjmp without the signal mask
+// (file_view_posix.cc).
 #ifndef KORVAN_PLATFORM_POSIX_SYSTEM_CALLS_POSIX_H_
 #define KORVAN_PLATFORM_POSIX_SYSTEM_CALLS_POSIX_H_
 
@@ -100,7 +101,8 @@ struct SystemCalls {
   int (*getrlimit)(int resource, rlimit* limit);
   // The CPUs the process may run on, for splitting a long scan.
   int (*sched_getaffinity)(pid_t process, size_t size, cpu_set_t* cpus);
-  // Memory: a hint that a large table be backed by large pages.
+  // Memory: a hint that a large table be backed by large pages, or that
+  // pages of a file's view are read no more.
   int (*madvise)(void* start, size_t size, int advice);
   // For the self-check only.
   int (*faccessat)(int directory, const char* path, int mode, int flags);
@@ -108,6 +110,10 @@ struct SystemCalls {
   // Where symbolic links lead.
   ssize_t (*readlink)(const char* path, char* buffer, size_t size);
   char* (*realpath)(const char* path, char* resolved);
+  // Files mapped into memory, for a long scan that need not copy them.
+  void* (*mmap)(void* address, size_t size, int protection, int flags, int fd,
+                off_t offset);
+  int (*munmap)(void* address, size_t size);
 };
 
 // The table in use. Tests may replace entries and must put them back
