@@ -160,19 +160,28 @@ void KeptEntries::writeFile(
     std::string_view headerText,
     const std::function<void(std::string_view)>& write) {
   settle();
-  RecordBuffer header = importHeaderRecord(headerText);
-  write(std::string_view(header.data(), header.size()));
-  // A block of records whose unread bytes stay 00h: each record sets only
-  // its fields.
+  // Blocks of records whose unread bytes stay 00h: each record sets only
+  // its fields. The header takes the first place of the first block, so
+  // that every block but the last is a whole number of 4 KiB pages and
+  // lands on a page of the file: a block after a header of its own began
+  // 272 bytes into a page, and each write took longer.
+  static_assert(kRecordsPerWrite * kRecordSize % 4096 == 0);
   std::string block(kRecordsPerWrite * kRecordSize, '\0');
-  for (std::size_t i = 0; i < size_;) {
-    std::size_t count = std::min(kRecordsPerWrite, size_ - i);
-    for (std::size_t r = 0; r < count; ++r, ++i) {
+  RecordBuffer header = importHeaderRecord(headerText);
+  std::copy(header.begin(), header.end(), block.begin());
+  bool headerInBlock = true;
+  std::size_t r = 1;
+  for (std::size_t i = 0; headerInBlock || i < size_; r = 0) {
+    for (; r < kRecordsPerWrite && i < size_; ++r, ++i) {
       setRecordFields(
           recordImageFor(placed(i), settings_),
           MutableRecordBytes(block.data() + r * kRecordSize, kRecordSize));
     }
-    write(std::string_view(block).substr(0, count * kRecordSize));
+    write(std::string_view(block).substr(0, r * kRecordSize));
+    if (headerInBlock) {
+      std::fill(block.begin(), block.begin() + kRecordSize, '\0');
+      headerInBlock = false;
+    }
   }
 }
 

@@ -100,5 +100,34 @@ TEST_F(KeptEntriesTest, FileIsTheHeaderThenOneRecordAnEntry) {
             "\x05Q1BBB\x00\x05Q3BBS\x00\x00\x00\x00\x00"sv);
 }
 
+// The header shares the first block with the first records: over several
+// blocks, every record after it holds its fields alone, in order, and the
+// header's text stays in the header.
+TEST_F(KeptEntriesTest, AFileOfSeveralBlocksHoldsTheHeaderTextOnce) {
+  constexpr std::size_t kEntries = 10000;
+  for (std::size_t n = 0; n < kEntries; ++n) {
+    add("Q" + std::to_string(n), "Q2BBS", 1);
+  }
+  std::string bytes;
+  std::size_t writes = 0;
+  kept_.writeFile("from a test", [&](std::string_view block) {
+    bytes.append(block);
+    ++writes;
+  });
+  ASSERT_EQ(bytes.size(), (kEntries + 1) * kRecordSize);
+  EXPECT_GT(writes, 2u);
+  std::string_view file = bytes;
+  EXPECT_EQ(file.substr(kReadFieldsEnd, 11), "from a test");
+  std::size_t unexpected = 0;
+  for (std::size_t n = 0; n < kEntries; ++n) {
+    std::string_view record = file.substr((n + 1) * kRecordSize, kRecordSize);
+    std::string to = "Q" + std::to_string(n);
+    unexpected += record.substr(kToTextOffset, to.size()) != to ||
+                  record.find_first_not_of('\0', kReadFieldsEnd) !=
+                      std::string_view::npos;
+  }
+  EXPECT_EQ(unexpected, 0u);
+}
+
 }  // namespace
 }  // namespace korvan
