@@ -8,27 +8,30 @@
 #define KORVAN_PLATFORM_LARGE_BLOCK_H_
 
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <type_traits>
 
 namespace korvan {
 
-struct FreeLargeBlock {
-  void operator()(void* block) const { std::free(block); }
-};
-
 // A zeroed block of at least the given size, aligned for any type;
-// std::bad_alloc when there is no memory for it.
+// std::bad_alloc when there is no memory for it. It is given back by
+// releaseLargeBlock with the same size.
 void* allocateLargeBlock(std::size_t bytes);
+void releaseLargeBlock(void* block, std::size_t bytes);
+
+struct FreeLargeBlock {
+  std::size_t bytes = 0;
+  void operator()(void* block) const { releaseLargeBlock(block, bytes); }
+};
 
 // count zeroed elements in a large block; the type must be one whose
 // bytes may be copied as they are, all 00h a valid value to assign over.
 template <typename T>
 std::unique_ptr<T[], FreeLargeBlock> largeArray(std::size_t count) {
   static_assert(std::is_trivially_copyable_v<T>);
+  std::size_t bytes = count * sizeof(T);
   return std::unique_ptr<T[], FreeLargeBlock>(
-      static_cast<T*>(allocateLargeBlock(count * sizeof(T))));
+      static_cast<T*>(allocateLargeBlock(bytes)), FreeLargeBlock{bytes});
 }
 
 }  // namespace korvan

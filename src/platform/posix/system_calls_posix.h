@@ -110,7 +110,8 @@ struct SystemCalls {
   // Where symbolic links lead.
   ssize_t (*readlink)(const char* path, char* buffer, size_t size);
   char* (*realpath)(const char* path, char* resolved);
-  // Files mapped into memory, for a long scan that need not copy them.
+  // Files mapped into memory, for a long scan that need not copy them, and
+  // memory of its own for a large table (large_block_posix.cc).
   void* (*mmap)(void* address, size_t size, int protection, int flags, int fd,
                 off_t offset);
   int (*munmap)(void* address, size_t size);

@@ -1,5 +1,6 @@
 // Large blocks on Windows: plain zeroed memory (large pages there take a
 // privilege a program is not given).
+#include <cstdlib>
 #include <new>
 
 #include "platform/large_block.h"
@@ -11,5 +12,7 @@ void* allocateLargeBlock(std::size_t bytes) {
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
+
+void releaseLargeBlock(void* block, std::size_t) { std::free(block); }
 
 }  // namespace korvan

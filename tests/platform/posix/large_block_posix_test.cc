@@ -1,9 +1,12 @@
-// A large block asks for huge pages; a host that refuses them (a kernel
-// without transparent huge pages) still gives the block, zeroed.
+// A large block is a mapping of its own that asks for huge pages; a host
+// that refuses them (a kernel without transparent huge pages) still gives
+// the block, zeroed, and one that has no memory to map is std::bad_alloc,
+// which korvan-wp tells as "not enough memory".
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <new>
 
 #include "platform/large_block.h"
 #include "support/fault_injection.h"
@@ -30,6 +33,12 @@ TEST(LargeBlockPosixTest, OnlyBlocksOfALargePageOrMoreAskForThem) {
   EXPECT_EQ(counted.uses(), 0);
   std::unique_ptr<char[], FreeLargeBlock> large = largeArray<char>(kBlock);
   EXPECT_EQ(counted.uses(), 1);
+}
+
+TEST(LargeBlockPosixTest, NoMemoryToMapIsBadAlloc) {
+  FailCall<&SystemCalls::mmap> refused(/*fromUse=*/1, ENOMEM);
+  EXPECT_THROW(largeArray<char>(kBlock), std::bad_alloc);
+  EXPECT_EQ(refused.failed(), 1);
 }
 
 }  // namespace
