@@ -86,8 +86,9 @@ std::size_t blockKeys(const BackwardRecordReader::Block& block,
 }
 
 // Hands handleKey keyOf(record) of every record that order visits, in that
-// order. Viewed, keyOf runs over a block's view first and the block's keys
-// are kept, and only then handed on: a block whose pages went missing under
+// order. Read, each key is handed on as its record is met. Viewed, keyOf
+// runs over a block's view first and the block's keys are kept, and only
+// then handed on: a block whose pages went missing under
 // the walk (the file became shorter, or reading a page failed) is read as
 // it is without a view, whatever that gives (bytes past the end are 00h, a
 // failed read raises its error), and its keys are taken anew. Of walks at
@@ -101,6 +102,13 @@ void visitKeys(FileTable& files, VisitingOrder order, const KeyOf& keyOf,
   if (access == RecordAccess::kViewed) {
     view = ViewedRecords::of(files, order.lastRecord(), order.record(),
                              walksAtOnce);
+  }
+  if (!view) {
+    visitRecords(files, order, [&](RecordBytes record) {
+      handleKey(keyOf(record));
+      return true;
+    });
+    return;
   }
   std::optional<BackwardRecordReader> reader;  // made when first needed
   // A block's visits: one a position, so at most one more than its records
@@ -117,7 +125,7 @@ void visitKeys(FileTable& files, VisitingOrder order, const KeyOf& keyOf,
                      : 1,
                  order.lastRecord());
     std::size_t count = 0;
-    bool viewed = view && view->holds(first, highest) && view->scanned([&] {
+    bool viewed = view->holds(first, highest) && view->scanned([&] {
       count = blockKeys(view->block(first), order, keyOf, keys.data());
     });
     if (!viewed) {
@@ -127,7 +135,7 @@ void visitKeys(FileTable& files, VisitingOrder order, const KeyOf& keyOf,
     }
     for (std::size_t i = 0; i < count; ++i) handleKey(keys[i]);
     order.skip(count);
-    if (view) view->doneFrom(first);
+    view->doneFrom(first);
   }
 }
 
