@@ -236,6 +236,7 @@ StatusOr<const WpLayout*> fbbLayoutOf(std::istream& in, std::uint64_t length,
 
 Status readFbbWhitePages(std::istream& in, std::uint64_t length,
                          const WpLayout& layout, EntrySink& sink) {
+  sink.expect(length / layout.recordSize);
   return forEachRecord(
       in, length, layout.recordSize,
       [&](std::uint64_t n, std::string_view record) {

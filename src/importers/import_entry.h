@@ -35,6 +35,9 @@ class EntrySink {
   // A line or record that cannot be read: where it is ("line 12",
   // "record 3") and why, in plain words. It is left out.
   virtual void unreadable(std::string_view where, std::string_view why) = 0;
+  // At most this many entries and unreadable records follow, as a reader
+  // of fixed records knows before it begins: a sink may make room by it.
+  virtual void expect(std::uint64_t /*records*/) {}
 };
 
 }  // namespace korvan

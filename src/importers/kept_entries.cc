@@ -6,6 +6,8 @@ namespace korvan {
 namespace {
 
 constexpr std::size_t kFirstTableSize = 1024;
+// A table grows at most this many times over at once.
+constexpr std::size_t kMostGrowth = 8;
 constexpr std::size_t kRecordsPerWrite = 4096;
 
 // A TO address holds no 00h byte, so its bytes are its key.
@@ -60,6 +62,10 @@ void KeptEntries::entry(const ImportEntry& entry) {
   keep(*mapping.entry);
 }
 
+void KeptEntries::expect(std::uint64_t records) {
+  expectedRead_ = read_ + records;
+}
+
 void KeptEntries::unreadable(std::string_view where, std::string_view why) {
   ++read_;
   leaveOut(LeftOutReason::kUnreadable);
@@ -79,10 +85,27 @@ std::uint64_t* KeptEntries::findSlot(std::uint64_t key,
   }
 }
 
+std::size_t KeptEntries::grownTableSize() const {
+  std::size_t grown = tableSize_ * 2;
+  if (expectedRead_ <= read_) return grown;
+  // Kept as often in the rest as so far, the table is grown at once to
+  // what that many entries take, where each doubling of the way would copy
+  // every slot again; by at most kMostGrowth, so that a file whose later
+  // records are left out (killed, say) costs a bounded table.
+  double expected = static_cast<double>(size_) *
+                    static_cast<double>(expectedRead_) /
+                    static_cast<double>(read_);
+  while (grown < tableSize_ * kMostGrowth &&
+         static_cast<double>(grown) < 2 * expected) {
+    grown *= 2;
+  }
+  return grown;
+}
+
 void KeptEntries::growTable() {
   std::unique_ptr<std::uint64_t[], FreeLargeBlock> old = std::move(table_);
   std::size_t oldSize = tableSize_;
-  tableSize_ *= 2;
+  tableSize_ = grownTableSize();
   table_ = largeArray<std::uint64_t>(tableSize_);
   std::size_t mask = tableSize_ - 1;
   for (std::size_t n = 0; n < oldSize; ++n) {

@@ -2,8 +2,10 @@
 // (of two equally new ones the later), in the place where the call first
 // came. Entries are held in a compact form, and the table of calls grows
 // with them, so memory grows with the calls kept, not with the lines or
-// records read (nor with a file's length). Counts what was read and left out
-// for the summary line.
+// records read (nor with a file's length): where a reader tells how many
+// records follow (expect), the table grows at once to what the calls kept
+// so far foretell, by at most eight times. Counts what was read and left
+// out for the summary line.
 #ifndef KORVAN_IMPORTERS_KEPT_ENTRIES_H_
 #define KORVAN_IMPORTERS_KEPT_ENTRIES_H_
 
@@ -34,6 +36,7 @@ class KeptEntries : public EntrySink {
   void beginSource(std::string_view name);
   void entry(const ImportEntry& entry) override;
   void unreadable(std::string_view where, std::string_view why) override;
+  void expect(std::uint64_t records) override;
 
   // What is kept so far (entries still held back for their look-up are
   // placed first).
@@ -80,6 +83,7 @@ class KeptEntries : public EntrySink {
   void place(const HeldBack& held);
   void settle();
   std::uint64_t* findSlot(std::uint64_t key, std::uint32_t fingerprint);
+  std::size_t grownTableSize() const;
   void growTable();
   void leaveOut(LeftOutReason reason) {
     ++leftOut_[static_cast<std::size_t>(reason)];
@@ -100,6 +104,9 @@ class KeptEntries : public EntrySink {
   std::size_t firstHeldBack_ = 0;
   std::size_t heldBackCount_ = 0;
   std::uint64_t read_ = 0;
+  // What read_ will be once the records expected have come (0: nothing
+  // expected).
+  std::uint64_t expectedRead_ = 0;
   std::array<std::uint64_t, kLeftOutReasonCount> leftOut_{};
 };
 

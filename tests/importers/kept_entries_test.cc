@@ -100,6 +100,32 @@ TEST_F(KeptEntriesTest, FileIsTheHeaderThenOneRecordAnEntry) {
             "\x05Q1BBB\x00\x05Q3BBS\x00\x00\x00\x00\x00"sv);
 }
 
+// A table grown by leaps (records expected) or by doublings (one entry
+// left out in two, or none expected) finds every call again: each second
+// entry of a call is an older one, whatever the order of growths.
+TEST(KeptEntriesGrowthTest, EveryCallIsFoundAfterTheTableGrows) {
+  constexpr std::size_t kCalls = 50000;
+  for (std::uint64_t expected : {std::uint64_t{0}, std::uint64_t{2 * kCalls},
+                                 std::uint64_t{40 * kCalls}}) {
+    SCOPED_TRACE(expected);
+    KeptEntries kept({20000, 90}, {});
+    if (expected != 0) kept.expect(expected);
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t n = 0; n < kCalls; ++n) {
+        kept.entry({"Q" + std::to_string(n), "Q2BBS", EntryKind::kUser,
+                    std::int64_t{round}});
+      }
+    }
+    ASSERT_EQ(kept.size(), kCalls);
+    EXPECT_EQ(kept.summary(),
+              "read 100000, kept 50000 (50000 stale), left "
+              "out 50000: 50000 older entries of a call");
+    EXPECT_EQ(kept.at(kCalls - 1).toAddress(),
+              "Q" + std::to_string(kCalls - 1));
+    EXPECT_EQ(kept.at(kCalls - 1).lastSeen, 1);
+  }
+}
+
 // The header shares the first block with the first records: over several
 // blocks, every record after it holds its fields alone, in order, and the
 // header's text stays in the header.
