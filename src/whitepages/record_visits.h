@@ -85,31 +85,12 @@ std::size_t blockKeys(const BackwardRecordReader::Block& block,
   return count;
 }
 
-// Hands handleKey keyOf(record) of every record that order visits, in that
-// order. Read, each key is handed on as its record is met. Viewed, keyOf
-// runs over a block's view first and the block's keys are kept, and only
-// then handed on: a block whose pages went missing under
-// the walk (the file became shorter, or reading a page failed) is read as
-// it is without a view, whatever that gives (bytes past the end are 00h, a
-// failed read raises its error), and its keys are taken anew. Of walks at
-// once, walksAtOnce share the memory views may keep.
+// The walk of visitKeys over a view: each block's keys are taken from the
+// view, or read where the view does not hold the block or its scan was cut
+// short, and handed on once all are taken.
 template <typename KeyOf, typename HandleKey>
-void visitKeys(FileTable& files, VisitingOrder order, const KeyOf& keyOf,
-               const HandleKey& handleKey, RecordAccess access,
-               std::size_t walksAtOnce = 1) {
-  if (!order.more()) return;
-  std::unique_ptr<ViewedRecords> view;
-  if (access == RecordAccess::kViewed) {
-    view = ViewedRecords::of(files, order.lastRecord(), order.record(),
-                             walksAtOnce);
-  }
-  if (!view) {
-    visitRecords(files, order, [&](RecordBytes record) {
-      handleKey(keyOf(record));
-      return true;
-    });
-    return;
-  }
+void visitViewedKeys(FileTable& files, VisitingOrder order, const KeyOf& keyOf,
+                     const HandleKey& handleKey, ViewedRecords& view) {
   std::optional<BackwardRecordReader> reader;  // made when first needed
   // A block's visits: one a position, so at most one more than its records
   // where the fraction is one half.
@@ -125,8 +106,8 @@ void visitKeys(FileTable& files, VisitingOrder order, const KeyOf& keyOf,
                      : 1,
                  order.lastRecord());
     std::size_t count = 0;
-    bool viewed = view->holds(first, highest) && view->scanned([&] {
-      count = blockKeys(view->block(first), order, keyOf, keys.data());
+    bool viewed = view.holds(first, highest) && view.scanned([&] {
+      count = blockKeys(view.block(first), order, keyOf, keys.data());
     });
     if (!viewed) {
       if (!reader) reader.emplace(files, highest);
@@ -135,8 +116,31 @@ void visitKeys(FileTable& files, VisitingOrder order, const KeyOf& keyOf,
     }
     for (std::size_t i = 0; i < count; ++i) handleKey(keys[i]);
     order.skip(count);
-    view->doneFrom(first);
+    view.doneFrom(first);
   }
+}
+
+// Hands handleKey keyOf(record) of every record that order visits, in that
+// order. Read, each key is handed on as its record is met. Viewed, keyOf
+// runs over a block's view first and the block's keys are kept, and only
+// then handed on: a block whose pages went missing under the walk (the
+// file became shorter, or reading a page failed) is read as it is without
+// a view, whatever that gives (bytes past the end are 00h, a failed read
+// raises its error), and its keys are taken anew. Of walks at once,
+// walksAtOnce share the memory views may keep.
+template <typename KeyOf, typename HandleKey>
+void visitKeys(FileTable& files, VisitingOrder order, const KeyOf& keyOf,
+               const HandleKey& handleKey, RecordAccess access,
+               std::size_t walksAtOnce = 1) {
+  if (access == RecordAccess::kViewed && order.more()) {
+    std::unique_ptr<ViewedRecords> view = ViewedRecords::of(
+        files, order.lastRecord(), order.record(), walksAtOnce);
+    if (view) return visitViewedKeys(files, order, keyOf, handleKey, *view);
+  }
+  visitRecords(files, order, [&](RecordBytes record) {
+    handleKey(keyOf(record));
+    return true;
+  });
 }
 
 }  // namespace korvan
