@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/posix/file_system_posix.h"
+#include "support/program_runner.h"
 #include "support/temp_dir.h"
 
 namespace korvan {
@@ -96,10 +97,15 @@ TEST_F(FileViewPosixTest, EachThreadsScanCatchesItsOwnFault) {
 
 // Killed by SIGBUS, or, in a sanitized build, ended by the sanitizer's own
 // catcher of the signal, which reports it and aborts or fails; not a normal
-// end (0) nor a view refused (2).
+// end (0) nor a view refused (2). A cross build's tests run under qemu-user,
+// which ends its target with SIGSEGV for a page past the file's end that no
+// handler takes.
 bool endedByTheFault(int status) {
   if (WIFSIGNALED(status)) {
-    return WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT;
+    int signal = WTERMSIG(status);
+    bool emulated = !testing::targetEmulator().empty();
+    return signal == SIGBUS || signal == SIGABRT ||
+           (emulated && signal == SIGSEGV);
   }
   return WIFEXITED(status) && WEXITSTATUS(status) != 0 &&
          WEXITSTATUS(status) != 2;
