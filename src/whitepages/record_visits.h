@@ -101,9 +101,7 @@ void visitViewedKeys(FileTable& files, VisitingOrder order, const KeyOf& keyOf,
   while (order.more()) {
     std::uint64_t highest = order.record();
     std::uint64_t first =
-        std::max(highest > BackwardRecordReader::kRecordsPerBlock
-                     ? highest - BackwardRecordReader::kRecordsPerBlock + 1
-                     : 1,
+        std::max(BackwardRecordReader::firstOfBlockEndingWith(highest),
                  order.lastRecord());
     std::size_t count = 0;
     bool viewed = view.holds(first, highest) && view.scanned([&] {

@@ -67,7 +67,7 @@ BackwardRecordReader::BackwardRecordReader(FileTable& files,
 // below record first; the bytes before it are read along and never used.
 const BackwardRecordReader::Block& BackwardRecordReader::blockEndingWith(
     std::uint64_t n) {
-  std::uint64_t first = n > kRecordsPerBlock ? n - kRecordsPerBlock + 1 : 1;
+  std::uint64_t first = firstOfBlockEndingWith(n);
   std::uint64_t offset = recordOffset(first) / kPageBytes * kPageBytes;
   auto size = static_cast<std::size_t>(n * kRecordSize - offset);
   readZeroFilled(files_, offset, blockStart_, size);

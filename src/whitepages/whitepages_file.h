@@ -77,6 +77,10 @@ class BackwardRecordReader {
   // Reads the block that ends with record n (n >= 1); it stays valid until
   // the next read.
   const Block& blockEndingWith(std::uint64_t n);
+  // The first record of the block that ends with record n.
+  static std::uint64_t firstOfBlockEndingWith(std::uint64_t n) {
+    return n > kRecordsPerBlock ? n - kRecordsPerBlock + 1 : 1;
+  }
   // Record n (n >= 1), valid until the next call.
   RecordBytes record(std::uint64_t n) {
     if (n < block_.first() || n > lastInBlock_) blockEndingWith(n);
